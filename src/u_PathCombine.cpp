@@ -1,0 +1,78 @@
+#include "u_PathCombine.h"
+
+#include <string_view>
+#include <vector>
+
+namespace {
+
+bool IsUnc(std::wstring_view path)
+{
+    return path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\';
+}
+
+bool HasDrive(std::wstring_view path)
+{
+    return path.size() >= 2 && path[1] == L':' &&
+           ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+}
+
+// Splits off the root: "X:\" for a drive, "\\server\share\" for UNC.
+// The root is returned with a single "\" at its end; path is left with what follows it.
+std::wstring TakeRoot(std::wstring_view& path)
+{
+    if (HasDrive(path)) {
+        std::wstring root(path.substr(0, 2));
+        path.remove_prefix(2);
+        return root + L'\\';
+    }
+    if (IsUnc(path)) {
+        path.remove_prefix(2);
+        std::wstring root = L"\\\\";
+        for (int part = 0; part < 2 && !path.empty(); ++part) {
+            const size_t end = path.find(L'\\');
+            root += path.substr(0, end);
+            root += L'\\';
+            path.remove_prefix(end == std::wstring_view::npos ? path.size() : end + 1);
+        }
+        return root;
+    }
+    return {};
+}
+
+std::wstring Canonicalize(std::wstring_view path)
+{
+    std::wstring result = TakeRoot(path);
+    std::vector<std::wstring_view> segments;
+    while (!path.empty()) {
+        const size_t end = path.find(L'\\');
+        const std::wstring_view segment = path.substr(0, end);
+        path.remove_prefix(end == std::wstring_view::npos ? path.size() : end + 1);
+        if (segment.empty() || segment == L".")
+            continue;
+        if (segment == L"..") {
+            if (!segments.empty())
+                segments.pop_back();
+            continue;
+        }
+        segments.push_back(segment);
+    }
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (i > 0)
+            result += L'\\';
+        result += segments[i];
+    }
+    return result;
+}
+
+} // namespace
+
+std::wstring CombinePath(const std::wstring& baseFolder, const std::wstring& path)
+{
+    if (HasDrive(path) || IsUnc(path))
+        return Canonicalize(path);
+    if (!path.empty() && path[0] == L'\\') {
+        std::wstring_view base = baseFolder;
+        return Canonicalize(TakeRoot(base) + path.substr(1));
+    }
+    return Canonicalize(baseFolder + L'\\' + path);
+}

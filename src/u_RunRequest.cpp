@@ -1,0 +1,103 @@
+#include "u_RunRequest.h"
+
+#include "u_CommandLine.h"
+#include "u_Exception.h"
+#include "u_FileSystem.h"
+#include "u_PathCombine.h"
+
+namespace {
+
+const wchar_t ToolRelativePath[] = L"PellwickPy\\PellwickPy.exe";
+
+std::wstring Trim(const std::wstring& text)
+{
+    const auto isBlank = [](wchar_t c) { return c <= L' '; };
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && isBlank(text[first]))
+        ++first;
+    while (last > first && isBlank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+TRunOutcome DecideUnpack(const TRunRequest& request, TToolCommand command)
+{
+    std::wstring input = Trim(request.UnpackInput);
+    if (!input.empty())
+        input = ResolveFile(request.AppDir, input);
+    if (!FileExists(input))
+        return TUserMessage{L"Please, select input dbRoot.v5 file first!"};
+
+    const std::wstring output = Trim(request.UnpackOutput);
+    if (output.empty())
+        return TUserMessage{L"Please, set output folder first!"};
+
+    command.Params =
+        L"unpack " + QuoteArgument(input) + L' ' + QuoteArgument(ResolveFolder(request.AppDir, output));
+    return command;
+}
+
+TRunOutcome DecidePack(const TRunRequest& request, TToolCommand command)
+{
+    std::wstring typeSwitch;
+    switch (request.TypeIndex) {
+    case 0:
+        typeSwitch = L"--xml";
+        break;
+    case 1:
+        typeSwitch = L"--proto";
+        break;
+    default:
+        AssertionFailure();
+    }
+
+    std::wstring output = Trim(request.PackOutput);
+    if (output.empty())
+        return TUserMessage{L"Please, set output file name first!"};
+    output = ResolveFile(request.AppDir, output);
+
+    const std::wstring input = Trim(request.PackInput);
+    if (input.empty() || !FolderExists(ResolveFolder(request.AppDir, input)))
+        return TUserMessage{L"Please, set folder with components first!"};
+
+    command.Params = L"pack " + typeSwitch + L' ' + QuoteArgument(ResolveFolder(request.AppDir, input)) + L' ' +
+                     QuoteArgument(output);
+    return command;
+}
+
+} // namespace
+
+std::wstring ResolveFolder(const std::wstring& appDir, const std::wstring& path)
+{
+    std::wstring folder = CombinePath(appDir, path);
+    if (!folder.ends_with(L'\\'))
+        folder += L'\\';
+    return folder;
+}
+
+std::wstring ResolveFile(const std::wstring& appDir, const std::wstring& fileName)
+{
+    Assert(!fileName.empty());
+    const size_t split = fileName.find_last_of(L"\\:");
+    const std::wstring name = split == std::wstring::npos ? fileName : fileName.substr(split + 1);
+    Assert(!name.empty());
+    const std::wstring dir = split == std::wstring::npos ? L"." : fileName.substr(0, split + 1);
+    return ResolveFolder(appDir, dir) + name;
+}
+
+TRunOutcome DecideRun(const TRunRequest& request)
+{
+    TToolCommand command{request.AppDir + ToolRelativePath, {}};
+    if (!FileExists(command.ToolPath))
+        return TUserMessage{L"File not found: " + command.ToolPath};
+
+    switch (request.PageIndex) {
+    case 0:
+        return DecideUnpack(request, std::move(command));
+    case 1:
+        return DecidePack(request, std::move(command));
+    default:
+        AssertionFailure();
+    }
+}

@@ -1,0 +1,206 @@
+#include "TempFolder.h"
+#include "u_Exception.h"
+#include "u_RunRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+namespace {
+
+// A program folder with the packer tool in place, and a few real files and folders around it.
+class RunRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App = Temp.Path() + L"app\\";
+        CreateFolders(App + L"PellwickPy");
+        WriteFileBytes(App + L"PellwickPy\\PellwickPy.exe", "MZ");
+        WriteFileBytes(App + L"dbRoot.v5", "root");
+        CreateFolders(App + L"components");
+        CreateFolders(App + L"with blank");
+        WriteFileBytes(App + L"with blank\\db Root.v5", "root");
+        CreateFolders(Temp.Path() + L"beside");
+        WriteFileBytes(Temp.Path() + L"beside\\dbRoot.v5", "root");
+        WriteFileBytes(App + L"\u00dcnic\u00f8de \u65e5\u672c.v5", "root");
+    }
+
+    // "{app}" stands for the program folder, "{temp}" for the folder above it, "{drive}" for its drive root.
+    std::wstring Expand(std::wstring text) const
+    {
+        const std::pair<std::wstring, std::wstring> names[] = {
+            {L"{app}", App}, {L"{temp}", Temp.Path()}, {L"{drive}", App.substr(0, 3)}};
+        for (const auto& [name, value] : names)
+            for (size_t at = text.find(name); at != std::wstring::npos; at = text.find(name, at + value.size()))
+                text.replace(at, name.size(), value);
+        return text;
+    }
+
+    TTempFolder Temp;
+    std::wstring App;
+};
+
+enum class Expect { Message, Params, Assertion };
+
+struct TRequestCase {
+    const char* Name;
+    int Page;
+    const wchar_t* UnpackIn;
+    const wchar_t* UnpackOut;
+    const wchar_t* PackIn;
+    const wchar_t* PackOut;
+    int Type;
+    Expect Kind;
+    const wchar_t* Result; // the message or the argument string
+};
+
+void PrintTo(const TRequestCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const wchar_t NoInput[] = L"Please, select input dbRoot.v5 file first!";
+const wchar_t NoOutFolder[] = L"Please, set output folder first!";
+const wchar_t NoOutFile[] = L"Please, set output file name first!";
+const wchar_t NoComponents[] = L"Please, set folder with components first!";
+
+const TRequestCase RequestCases[] = {
+    // Unpack: every message, in the order they are checked.
+    {"UnpackEmptyInput", 0, L"", L"", L"", L"", 0, Expect::Message, NoInput},
+    {"UnpackBlankInput", 0, L" \t ", L"out", L"", L"", 0, Expect::Message, NoInput},
+    {"UnpackMissingInput", 0, L"nothing.v5", L"out", L"", L"", 0, Expect::Message, NoInput},
+    {"UnpackInputIsFolder", 0, L"components", L"out", L"", L"", 0, Expect::Message, NoInput},
+    {"UnpackEmptyOutput", 0, L"dbRoot.v5", L"  ", L"", L"", 0, Expect::Message, NoOutFolder},
+    // Unpack: how paths resolve.
+    {"BareFileNameAndRelativeFolder", 0, L"dbRoot.v5", L"out", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 {app}out\\"},
+    {"TrimsBlanksTabsAndControls", 0, L" \t\x01" L"dbRoot.v5\r\n ", L"\x1f out \t", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 {app}out\\"},
+    {"AbsoluteFolderGetsBackslash", 0, L"dbRoot.v5", L"D:\\data", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 D:\\data\\"},
+    {"AbsoluteFolderKeepsBackslash", 0, L"dbRoot.v5", L"D:\\data\\", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 D:\\data\\"},
+    {"ParentSegments", 0, L"..\\beside\\dbRoot.v5", L"..\\x", L"", L"", 0, Expect::Params,
+     L"unpack {temp}beside\\dbRoot.v5 {temp}x\\"},
+    {"DotSegmentsAndDoubledBackslashes", 0, L".\\components\\..\\dbRoot.v5", L"a\\\\.\\b\\..\\c", L"", L"", 0,
+     Expect::Params, L"unpack {app}dbRoot.v5 {app}a\\c\\"},
+    {"ParentNeverAboveRoot", 0, L"dbRoot.v5", L"D:\\..\\..\\x", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 D:\\x\\"},
+    {"RootRelativeStartsAtProgramDrive", 0, L"dbRoot.v5", L"\\top\\x", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 {drive}top\\x\\"},
+    {"UncFolderStandsAlone", 0, L"dbRoot.v5", L"\\\\server\\share\\a\\..\\b", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 \\\\server\\share\\b\\"},
+    {"UncParentStopsAtShare", 0, L"dbRoot.v5", L"\\\\server\\share\\..\\..\\b", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 \\\\server\\share\\b\\"},
+    {"BlankPathsAreQuoted", 0, L"with blank\\db Root.v5", L"out dir", L"", L"", 0, Expect::Params,
+     L"unpack \"{app}with blank\\db Root.v5\" \"{app}out dir\\\\\""},
+    {"UnicodeFileName", 0, L"\u00dcnic\u00f8de \u65e5\u672c.v5", L"\u00f8ut", L"", L"", 0, Expect::Params,
+     L"unpack \"{app}\u00dcnic\u00f8de \u65e5\u672c.v5\" {app}\u00f8ut\\"},
+    {"FileFieldEndingInBackslash", 0, L"components\\", L"out", L"", L"", 0, Expect::Assertion, nullptr},
+    {"FileFieldEndingInColon", 0, L"D:", L"out", L"", L"", 0, Expect::Assertion, nullptr},
+    // Pack: the output file is checked before the input folder.
+    {"PackBothEmpty", 1, L"", L"", L"", L"", 0, Expect::Message, NoOutFile},
+    {"PackEmptyInput", 1, L"", L"", L" ", L"new.v5", 0, Expect::Message, NoComponents},
+    {"PackMissingInput", 1, L"", L"", L"nowhere", L"new.v5", 0, Expect::Message, NoComponents},
+    {"PackInputIsFile", 1, L"", L"", L"dbRoot.v5", L"new.v5", 0, Expect::Message, NoComponents},
+    {"PackXml", 1, L"", L"", L"components", L"new.v5", 0, Expect::Params,
+     L"pack --xml {app}components\\ {app}new.v5"},
+    {"PackProto", 1, L"", L"", L" components\\ ", L"..\\out\\new.v5", 1, Expect::Params,
+     L"pack --proto {app}components\\ {temp}out\\new.v5"},
+    {"PackQuotedFolderEndsInTwoBackslashes", 1, L"", L"", L"with blank", L"new file.v5", 0, Expect::Params,
+     L"pack --xml \"{app}with blank\\\\\" \"{app}new file.v5\""},
+    {"PackUncOutputFile", 1, L"", L"", L"components", L"\\\\server\\share\\out.v5", 1, Expect::Params,
+     L"pack --proto {app}components\\ \\\\server\\share\\out.v5"},
+    {"PackOutputEndingInBackslash", 1, L"", L"", L"components", L"out\\", 0, Expect::Assertion, nullptr},
+    // The type is decided before any field is looked at; unknown pages and types are internal errors.
+    {"PackNoTypeSelected", 1, L"", L"", L"", L"", -1, Expect::Assertion, nullptr},
+    {"PackTypeOutOfRange", 1, L"", L"", L"components", L"new.v5", 2, Expect::Assertion, nullptr},
+    {"UnknownPage", 2, L"dbRoot.v5", L"out", L"components", L"new.v5", 0, Expect::Assertion, nullptr},
+};
+
+class RequestTable : public RunRequestTest, public ::testing::WithParamInterface<TRequestCase> {};
+
+TEST_P(RequestTable, DecidesOutcome)
+{
+    const TRequestCase& c = GetParam();
+    const TRunRequest request{App, c.Page, c.UnpackIn, c.UnpackOut, c.PackIn, c.PackOut, c.Type};
+    if (c.Kind == Expect::Assertion) {
+        try {
+            DecideRun(request);
+            FAIL() << "no internal error";
+        } catch (const EAssertionFailed& error) {
+            EXPECT_TRUE(error.Message().starts_with(L"Assertion failure (u_RunRequest.cpp, line "))
+                << error.what();
+        }
+        return;
+    }
+    const TRunOutcome outcome = DecideRun(request);
+    if (c.Kind == Expect::Message) {
+        ASSERT_TRUE(std::holds_alternative<TUserMessage>(outcome));
+        EXPECT_EQ(std::get<TUserMessage>(outcome).Text, c.Result);
+    } else {
+        ASSERT_TRUE(std::holds_alternative<TToolCommand>(outcome));
+        const auto& command = std::get<TToolCommand>(outcome);
+        EXPECT_EQ(command.ToolPath, App + L"PellwickPy\\PellwickPy.exe");
+        EXPECT_EQ(command.Params, Expand(c.Result));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RequestTable, ::testing::ValuesIn(RequestCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(RunRequestTest, MissingToolComesFirstOnEitherPage)
+{
+    DeleteFileW((App + L"PellwickPy\\PellwickPy.exe").c_str());
+    for (const int page : {0, 1, 2}) {
+        const TRunOutcome outcome = DecideRun({App, page, L"dbRoot.v5", L"out", L"components", L"x.v5", -1});
+        ASSERT_TRUE(std::holds_alternative<TUserMessage>(outcome)) << page;
+        EXPECT_EQ(std::get<TUserMessage>(outcome).Text, L"File not found: " + App + L"PellwickPy\\PellwickPy.exe");
+    }
+}
+
+TEST_F(RunRequestTest, FolderNamedLikeTheToolIsNoTool)
+{
+    DeleteFileW((App + L"PellwickPy\\PellwickPy.exe").c_str());
+    CreateFolders(App + L"PellwickPy\\PellwickPy.exe");
+    const TRunOutcome outcome = DecideRun({App, 0, L"dbRoot.v5", L"out", L"", L"", 0});
+    ASSERT_TRUE(std::holds_alternative<TUserMessage>(outcome));
+    EXPECT_TRUE(std::get<TUserMessage>(outcome).Text.starts_with(L"File not found: "));
+}
+
+TEST_F(RunRequestTest, PathsOverTheOldLengthLimit)
+{
+    std::wstring deep = App;
+    while (deep.size() < 300)
+        deep += L"a-rather-long-folder-name\\";
+    CreateFolders(deep + L"components");
+    WriteFileBytes(deep + L"dbRoot.v5", "root");
+    ASSERT_GT((deep + L"dbRoot.v5").size(), static_cast<size_t>(MAX_PATH));
+
+    const TRunOutcome unpack = DecideRun({App, 0, deep + L"dbRoot.v5", deep + L"out", L"", L"", 0});
+    ASSERT_TRUE(std::holds_alternative<TToolCommand>(unpack));
+    EXPECT_EQ(std::get<TToolCommand>(unpack).Params, L"unpack " + deep + L"dbRoot.v5 " + deep + L"out\\");
+
+    const TRunOutcome pack = DecideRun({App, 1, L"", L"", deep + L"components", deep + L"new.v5", 0});
+    ASSERT_TRUE(std::holds_alternative<TToolCommand>(pack));
+    EXPECT_EQ(std::get<TToolCommand>(pack).Params, L"pack --xml " + deep + L"components\\ " + deep + L"new.v5");
+
+    const TRunOutcome missing = DecideRun({App, 0, deep + L"other.v5", L"out", L"", L"", 0});
+    ASSERT_TRUE(std::holds_alternative<TUserMessage>(missing));
+}
+
+TEST(ResolvePaths, FolderAndFileAgainstProgramFolder)
+{
+    const std::wstring app = L"C:\\Program Files\\Pellwick\\";
+    EXPECT_EQ(ResolveFolder(app, L"out"), L"C:\\Program Files\\Pellwick\\out\\");
+    EXPECT_EQ(ResolveFolder(app, L"."), app);
+    EXPECT_EQ(ResolveFolder(app, L".."), L"C:\\Program Files\\");
+    EXPECT_EQ(ResolveFolder(app, L"\\"), L"C:\\");
+    EXPECT_EQ(ResolveFolder(app, L"e:"), L"e:\\");
+    EXPECT_EQ(ResolveFile(app, L"dbRoot.v5"), L"C:\\Program Files\\Pellwick\\dbRoot.v5");
+    EXPECT_EQ(ResolveFile(app, L"E:dbRoot.v5"), L"E:\\dbRoot.v5");
+    EXPECT_EQ(ResolveFile(L"\\\\host\\share\\app\\", L"\\x\\y.v5"), L"\\\\host\\share\\x\\y.v5");
+    EXPECT_THROW(ResolveFile(app, L""), EAssertionFailed);
+}
+
+} // namespace

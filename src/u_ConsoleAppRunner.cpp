@@ -258,8 +258,10 @@ void TConsoleAppRunner::DeliverHeld(bool all)
     if (!all) {
         const size_t lastBreak = FHeld.rfind('\n');
         end = lastBreak == std::string::npos ? 0 : lastBreak + 1;
+        // A line that outgrows the buffer goes out at once, less any CRs at its end, which may
+        // belong to a line break that the next read completes.
         if (FHeld.size() - end >= ReadSize)
-            end = FHeld.size();
+            end = FHeld.find_last_not_of('\r') + 1;
     }
     if (end == 0)
         return;

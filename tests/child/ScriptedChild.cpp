@@ -1,0 +1,135 @@
+// A console program the tests start: each argument is one step, done in order.
+//   out:TEXT  err:TEXT       write TEXT (escapes \r \n \0 \\ \xHH) to stdout or stderr in one write
+//   repeat:N:TEXT            write TEXT N times, one write each
+//   bulk:BYTES:LINE          write BYTES bytes in lines of LINE bytes (CR LF included), in 4 KiB writes
+//   stamps:N:MS              write N lines "stamp T" (T = system time in 100 ns units), MS apart
+//   sleep:MS                 pause
+//   touch:PATH               create an empty file
+//   grandchild:STEPS         start this program again with STEPS (split at ';'), sharing the output, and
+//                            do not wait for it
+//   exit:CODE                end with CODE (decimal, may be negative)
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string result;
+    for (const wchar_t c : text)
+        result += static_cast<char>(c);
+    return result;
+}
+
+std::string Unescape(const std::wstring& text)
+{
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'\\' || i + 1 == text.size()) {
+            bytes += static_cast<char>(text[i]);
+            continue;
+        }
+        switch (text[++i]) {
+        case L'r': bytes += '\r'; break;
+        case L'n': bytes += '\n'; break;
+        case L'0': bytes += '\0'; break;
+        case L'x':
+            bytes += static_cast<char>(std::stoi(Narrow(text.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+            break;
+        default: bytes += static_cast<char>(text[i]); break;
+        }
+    }
+    return bytes;
+}
+
+void Write(DWORD stream, const std::string& bytes)
+{
+    DWORD written = 0;
+    WriteFile(GetStdHandle(stream), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+void WriteBulk(long long total, size_t lineLength)
+{
+    std::string line(lineLength - 2, 'x');
+    line += "\r\n";
+    std::string block;
+    while (total > 0) {
+        block.clear();
+        while (block.size() + lineLength <= 4096 && total > 0) {
+            block += line.substr(0, static_cast<size_t>(std::min<long long>(total, static_cast<long long>(lineLength))));
+            total -= static_cast<long long>(lineLength);
+        }
+        Write(STD_OUTPUT_HANDLE, block);
+    }
+}
+
+void StartGrandchild(const std::wstring& steps)
+{
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(self) + L"\"";
+    size_t start = 0;
+    for (size_t end; (end = steps.find(L';', start)) != std::wstring::npos; start = end + 1)
+        commandLine += L" \"" + steps.substr(start, end - start) + L"\"";
+    commandLine += L" \"" + steps.substr(start) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION started{};
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
+        CloseHandle(started.hProcess);
+        CloseHandle(started.hThread);
+    }
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring step = argv[i];
+        const size_t colon = step.find(L':');
+        const std::wstring verb = step.substr(0, colon);
+        const std::wstring rest = colon == std::wstring::npos ? L"" : step.substr(colon + 1);
+        const size_t second = rest.find(L':');
+        if (verb == L"out") {
+            Write(STD_OUTPUT_HANDLE, Unescape(rest));
+        } else if (verb == L"err") {
+            Write(STD_ERROR_HANDLE, Unescape(rest));
+        } else if (verb == L"repeat") {
+            const std::string text = Unescape(rest.substr(second + 1));
+            for (int n = std::stoi(rest.substr(0, second)); n > 0; --n)
+                Write(STD_OUTPUT_HANDLE, text);
+        } else if (verb == L"bulk") {
+            WriteBulk(std::stoll(rest.substr(0, second)), std::stoul(rest.substr(second + 1)));
+        } else if (verb == L"stamps") {
+            const DWORD pause = std::stoul(rest.substr(second + 1));
+            for (int n = std::stoi(rest.substr(0, second)); n > 0; --n) {
+                Sleep(pause);
+                FILETIME now;
+                GetSystemTimePreciseAsFileTime(&now);
+                const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) |
+                                                 now.dwLowDateTime;
+                Write(STD_OUTPUT_HANDLE, "stamp " + std::to_string(ticks) + "\r\n");
+            }
+        } else if (verb == L"sleep") {
+            Sleep(std::stoul(rest));
+        } else if (verb == L"touch") {
+            CloseHandle(CreateFileW(rest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        } else if (verb == L"grandchild") {
+            StartGrandchild(rest);
+        } else if (verb == L"exit") {
+            return std::stoi(rest);
+        } else {
+            Write(STD_ERROR_HANDLE, "ScriptedChild: unknown step " + Narrow(step) + "\r\n");
+            return 100;
+        }
+    }
+    return 0;
+}

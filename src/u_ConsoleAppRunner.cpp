@@ -265,12 +265,14 @@ void TConsoleAppRunner::DeliverHeld(bool all)
     }
     if (end == 0)
         return;
-    std::string chunk = FHeld.substr(0, end);
-    FHeld.erase(0, end);
+    std::string chunk = std::move(FHeld);
+    FHeld.assign(chunk, end);
+    chunk.resize(end);
     if (!FOnOutput)
         return;
     MendLineBreaks(chunk);
-    FOnOutput(*this, FromAnsiCodePage(chunk) + L"\r\n");
+    chunk += "\r\n";
+    FOnOutput(*this, FromAnsiCodePage(chunk));
 }
 
 unsigned long TConsoleAppRunner::StopRun()

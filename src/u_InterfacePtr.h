@@ -40,6 +40,12 @@ public:
             pointer->Release();
     }
 
+    // For a call that hands out a new reference through an out-parameter.
+    T** Put() noexcept
+    {
+        Reset();
+        return &FPointer;
+    }
     T* Detach() noexcept { return std::exchange(FPointer, nullptr); }
     T* Get() const noexcept { return FPointer; }
     T* operator->() const noexcept { return FPointer; }

@@ -1,0 +1,19 @@
+#include "frm_Main.h"
+#include "vcl_Application.h"
+
+#include <windows.h>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    try {
+        Application().Initialize();
+        Application().MainFormOnTaskBar = true;
+        Application().CreateForm<TfrmMain>();
+        Application().Run();
+        Application().DestroyForms();
+    } catch (const std::exception& error) {
+        Application().HandleException(error);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "u_ConsoleAppRunner.h"
+#include "u_InterfacePtr.h"
+#include "u_RunRequest.h"
+#include "vcl_Controls.h"
+#include "vcl_Form.h"
+
+#include <string>
+
+// The program's one window: the Unpack and Pack pages, the log, and Clear Log, Run and Exit.
+class TfrmMain : public TForm {
+public:
+    TfrmMain();
+
+    TPageControl& pgc1;
+    TTabSheet& tsUnpack;
+    TLabel& lbl1;
+    TAdvFileNameEdit& edtOpenFileUnpack;
+    TLabel& lbl2;
+    TAdvDirectoryEdit& diredtUnpack;
+    TTabSheet& tsPack;
+    TLabel& lbl4;
+    TAdvDirectoryEdit& diredtPack;
+    TLabel& lbl5;
+    TComboBox& cbbType;
+    TLabel& lbl3;
+    TAdvFileNameEdit& edtOutFilePack;
+    TMemo& mmoLog;
+    TButton& btnClearLog;
+    TButton& btnRun;
+    TButton& btnExit;
+
+    void FormCreate(TObject& Sender);
+    void btnRunClick(TObject& Sender);
+    void btnClearLogClick(TObject& Sender);
+    void btnExitClick(TObject& Sender);
+
+private:
+    TRunRequest CurrentRequest() const;
+    void CreateRunner();
+    void AppendLog(TConsoleAppRunner& Sender, const std::wstring& Text);
+    bool KeepRunning(TConsoleAppRunner& Sender);
+
+    std::wstring FAppDir;
+    TInterfacePtr<IConsoleAppRunner> FRunner;
+};

@@ -1,0 +1,113 @@
+#include "vcl_Application.h"
+
+#include "vcl_Form.h"
+
+#include "u_Exception.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+TApplication& Application()
+{
+    static TApplication application;
+    return application;
+}
+
+void TApplication::Initialize()
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
+    InitCommonControlsEx(&controls);
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form)
+{
+    if (!FMainForm)
+        FMainForm = form.get();
+    FForms.push_back(std::move(form));
+}
+
+void TApplication::DestroyForms() noexcept
+{
+    FMainForm = nullptr;
+    while (!FForms.empty())
+        FForms.pop_back();
+}
+
+HWND TApplication::MainFormHandle() const noexcept
+{
+    return FMainForm ? FMainForm->Handle() : nullptr;
+}
+
+std::wstring TApplication::ExeName() const
+{
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path;
+}
+
+void TApplication::Run()
+{
+    if (FMainForm)
+        FMainForm->Show();
+    while (!FTerminated) {
+        MSG message;
+        if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+            FTerminated = true;
+            break;
+        }
+        Dispatch(message);
+    }
+}
+
+void TApplication::ProcessMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        // The end asked for inside a nested loop is kept: the outer loop ends once control is back there.
+        if (message.message == WM_QUIT) {
+            FTerminated = true;
+            continue;
+        }
+        Dispatch(message);
+    }
+}
+
+void TApplication::Terminate()
+{
+    PostQuitMessage(0);
+}
+
+void TApplication::Dispatch(MSG& message)
+{
+    if (FMainForm && IsDialogMessageW(FMainForm->Handle(), &message))
+        return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+void TApplication::HandleException(const std::exception& error) noexcept
+{
+    try {
+        ShowReport(ExceptionMessage(error));
+    } catch (...) {
+        ShowReport(L"Out of memory");
+    }
+}
+
+void TApplication::HandleUnknownException() noexcept
+{
+    ShowReport(L"Unknown exception");
+}
+
+void TApplication::ShowReport(const std::wstring& message) noexcept
+{
+    try {
+        std::wstring text = message;
+        if (!text.empty() && text.back() > L'.')
+            text += L'.';
+        MessageBoxW(MainFormHandle(), text.c_str(), Title.c_str(), MB_ICONERROR | MB_OK);
+    } catch (...) {
+        MessageBoxW(MainFormHandle(), L"Out of memory.", L"Pellwick", MB_ICONERROR | MB_OK);
+    }
+}

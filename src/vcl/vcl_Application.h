@@ -1,0 +1,62 @@
+#pragma once
+
+#include "vcl_Object.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TForm;
+
+// The program's message loop, its forms and its standard report of exceptions.
+class TApplication {
+public:
+    // Sets up COM and the common controls for this thread.
+    void Initialize();
+
+    // The main window is a top-level window with a taskbar button of its own.
+    bool MainFormOnTaskBar = true;
+    std::wstring Title = L"Pellwick";
+
+    // Creates a form; the first one made is the main form. The forms live until DestroyForms.
+    template <class T>
+    T& CreateForm()
+    {
+        auto form = std::make_unique<T>();
+        T& created = *form;
+        AddForm(std::move(form));
+        return created;
+    }
+    void DestroyForms() noexcept;
+
+    // Shows the main form and handles messages until the application is terminated.
+    void Run();
+    // Handles every message that is waiting, then returns.
+    void ProcessMessages();
+    // Asks the message loop to end.
+    void Terminate();
+    bool Terminated() const noexcept { return FTerminated; }
+
+    // The standard report: a box with the error icon, the title as caption, and the message.
+    void HandleException(const std::exception& error) noexcept;
+    void HandleUnknownException() noexcept;
+
+    TForm* MainForm() const noexcept { return FMainForm; }
+    HWND MainFormHandle() const noexcept;
+    // The full path of the running program.
+    std::wstring ExeName() const;
+
+private:
+    void AddForm(std::unique_ptr<TForm> form);
+    void Dispatch(MSG& message);
+    void ShowReport(const std::wstring& message) noexcept;
+
+    std::vector<std::unique_ptr<TForm>> FForms;
+    TForm* FMainForm = nullptr;
+    bool FTerminated = false;
+};
+
+TApplication& Application();

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "vcl_FormDescription.h"
+#include "vcl_Handles.h"
+#include "vcl_Object.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// How a control is made: its parent window, its identifier, the scale of the window's DPI and its font.
+struct TCreateContext {
+    HWND Parent;
+    int Id;
+    UINT Dpi;
+    HFONT Font;
+
+    int Scale(int pixelsAt96) const { return MulDiv(pixelsAt96, static_cast<int>(Dpi), 96); }
+};
+
+// A window on a form, made from one row of the form description. It keeps its place relative to
+// the sides of its parent that it is anchored to.
+class TControl : public TObject {
+public:
+    const std::wstring& Name() const noexcept { return FName; }
+    HWND Handle() const noexcept { return FWindow.Get(); }
+    // The window that child controls are put in, and the one the user types into.
+    virtual HWND ContainerHandle() const noexcept { return Handle(); }
+    virtual HWND InputHandle() const noexcept { return Handle(); }
+
+    std::wstring Text() const;
+    void SetText(const std::wstring& text);
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+
+    // Messages that the form routes to the control that owns the window they came from.
+    virtual bool OwnsWindow(HWND window) const { return window == Handle(); }
+    virtual void Command(HWND /*from*/, WORD /*code*/) {}
+    virtual LRESULT Notify(const NMHDR& /*header*/) { return 0; }
+    virtual HBRUSH ControlColor(HWND /*from*/, HDC /*dc*/) { return nullptr; }
+
+    // Moves the control after its parent was resized.
+    virtual void Realign();
+
+protected:
+    TControl(const TControlDescription& description, const TCreateContext& context, const wchar_t* windowClass,
+             const wchar_t* windowText, DWORD style, DWORD exStyle = 0);
+    virtual void Place(const RECT& bounds);
+
+    TWindowHandle FWindow;
+
+private:
+    std::wstring FName;
+    unsigned FAnchors;
+    RECT FDesignBounds;
+    SIZE FDesignParent;
+};
+
+class TLabel : public TControl {
+public:
+    TLabel(const TControlDescription& description, const TCreateContext& context);
+    HBRUSH ControlColor(HWND from, HDC dc) override;
+};
+
+class TButton : public TControl {
+public:
+    TButton(const TControlDescription& description, const TCreateContext& context);
+    void Command(HWND from, WORD code) override;
+
+    TNotifyEvent OnClick;
+};
+
+// A multi-line edit box that the log is written to.
+class TMemo : public TControl {
+public:
+    TMemo(const TControlDescription& description, const TCreateContext& context);
+
+    void Clear();
+    // Adds text at the end and brings the last line into view. Raises Exception when the memo
+    // cannot hold it, leaving the memo as it was.
+    void Append(const std::wstring& text);
+    int LineCount() const;
+};
+
+// An editable drop-down list.
+class TComboBox : public TControl {
+public:
+    TComboBox(const TControlDescription& description, const TCreateContext& context);
+
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+
+protected:
+    void Place(const RECT& bounds) override;
+
+private:
+    int FListHeight;
+};
+
+class TTabSheet;
+
+// A row of tabs, one per page; the page of the selected tab is shown.
+class TPageControl : public TControl {
+public:
+    TPageControl(const TControlDescription& description, const TCreateContext& context);
+
+    void AddPage(TTabSheet& page);
+    int ActivePageIndex() const;
+    void SetActivePageIndex(int index);
+
+    LRESULT Notify(const NMHDR& header) override;
+    void Realign() override;
+
+    // The rectangle within the page control that a page fills.
+    RECT PageBounds() const;
+
+private:
+    std::vector<TTabSheet*> FPages;
+};
+
+class TTabSheet : public TControl {
+public:
+    TTabSheet(const TControlDescription& description, const TCreateContext& context, TPageControl& owner);
+    void Realign() override {}
+    void SetBounds(const RECT& bounds) { Place(bounds); }
+};
+
+// An edit box with a browse button 18 pixels wide at its right.
+class TBrowseEdit : public TControl {
+public:
+    HWND InputHandle() const noexcept override { return FEdit.Get(); }
+    HWND BrowseButton() const noexcept { return FButton.Get(); }
+
+    bool OwnsWindow(HWND window) const override;
+    void Command(HWND from, WORD code) override;
+    HBRUSH ControlColor(HWND from, HDC dc) override;
+
+protected:
+    TBrowseEdit(const TControlDescription& description, const TCreateContext& context);
+    void Place(const RECT& bounds) override;
+    // Asks the user for a path; empty when the user cancelled.
+    virtual std::wstring Browse() = 0;
+
+private:
+    TWindowHandle FEdit;
+    TWindowHandle FButton;
+    int FButtonWidth;
+    bool FFocusButtonFace;
+};
+
+// The browse button opens the standard Open or Save dialog.
+class TAdvFileNameEdit : public TBrowseEdit {
+public:
+    TAdvFileNameEdit(const TControlDescription& description, const TCreateContext& context);
+
+protected:
+    std::wstring Browse() override;
+
+private:
+    bool FSaveDialog;
+};
+
+// The browse button opens a folder browser.
+class TAdvDirectoryEdit : public TBrowseEdit {
+public:
+    TAdvDirectoryEdit(const TControlDescription& description, const TCreateContext& context);
+
+protected:
+    std::wstring Browse() override;
+
+private:
+    std::wstring FBrowseDialogText;
+};
+
+// The window class of the plain windows that hold other controls: pages and browse edits.
+const wchar_t* ContainerWindowClass();

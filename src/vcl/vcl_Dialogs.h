@@ -1,0 +1,19 @@
+#pragma once
+
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
+enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
+
+// A modal message box over the main window, its caption naming its type ("Error" for an error).
+// Returns the identifier of the button that closed it.
+int MessageDlg(const std::wstring& message, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
+               int helpContext);
+
+// The standard Open or Save dialog, with no filter; empty when the user cancelled.
+std::wstring BrowseForFile(HWND owner, bool save);
+// The standard folder browser showing title; empty when the user cancelled.
+std::wstring BrowseForFolder(HWND owner, const std::wstring& title);

@@ -1,0 +1,218 @@
+#include "vcl_Form.h"
+
+#include "vcl_Application.h"
+
+#include "u_Exception.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+const wchar_t FormWindowClass[] = L"PellwickForm";
+
+void RegisterFormClass(WNDPROC procedure)
+{
+    static const bool registered = [procedure] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
+        if (!windowClass.hIcon)
+            windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = FormWindowClass;
+        return RegisterClassExW(&windowClass) != 0;
+    }();
+    if (!registered)
+        throw Exception(L"Cannot register the form's window class");
+}
+
+const DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+const DWORD FormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+
+} // namespace
+
+TForm::TForm(const TFormDescription& description)
+{
+    RegisterFormClass(WindowProc);
+    const HDC screen = GetDC(nullptr);
+    FDpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(nullptr, screen);
+    const auto scale = [this](int pixels) { return MulDiv(pixels, static_cast<int>(FDpi), 96); };
+
+    RECT frame{0, 0, scale(description.ClientWidth), scale(description.ClientHeight)};
+    AdjustWindowRectEx(&frame, FormStyle, FALSE, FormExStyle);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    RECT desktop{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
+    const HWND window = CreateWindowExW(FormExStyle, FormWindowClass, description.Caption, FormStyle,
+                                        desktop.left + (desktop.right - desktop.left - width) / 2,
+                                        desktop.top + (desktop.bottom - desktop.top - height) / 2, width, height,
+                                        nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    if (!window)
+        throw Exception(L"Cannot create the form's window");
+    FWindow.Reset(window);
+
+    FFont.Reset(CreateFontW(scale(description.FontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                            DEFAULT_PITCH | FF_DONTCARE, description.FontName));
+    CreateControls(description);
+}
+
+TForm::~TForm()
+{
+    // The controls' windows go with the form's window; their objects must not outlive it.
+    FControls.clear();
+    FWindow.Reset();
+}
+
+void TForm::CreateControls(const TFormDescription& description)
+{
+    std::map<std::wstring, TControl*> byName;
+    for (const TControlDescription& row : description.Controls) {
+        TControl* parent = row.Parent ? byName.at(row.Parent) : nullptr;
+        const TCreateContext context{parent ? parent->ContainerHandle() : Handle(),
+                                     ControlId(description, row.Name), FDpi, FFont.Get()};
+        std::unique_ptr<TControl> control;
+        switch (row.Kind) {
+        case TControlKind::PageControl:
+            control = std::make_unique<TPageControl>(row, context);
+            break;
+        case TControlKind::TabSheet:
+            control = std::make_unique<TTabSheet>(row, context, dynamic_cast<TPageControl&>(*parent));
+            break;
+        case TControlKind::Label:
+            control = std::make_unique<TLabel>(row, context);
+            break;
+        case TControlKind::FileNameEdit:
+            control = std::make_unique<TAdvFileNameEdit>(row, context);
+            break;
+        case TControlKind::DirectoryEdit:
+            control = std::make_unique<TAdvDirectoryEdit>(row, context);
+            break;
+        case TControlKind::ComboBox:
+            control = std::make_unique<TComboBox>(row, context);
+            break;
+        case TControlKind::Memo:
+            control = std::make_unique<TMemo>(row, context);
+            break;
+        case TControlKind::Button:
+            control = std::make_unique<TButton>(row, context);
+            break;
+        }
+        byName[row.Name] = control.get();
+        FControls.push_back(std::move(control));
+    }
+    ApplyTabOrder(description);
+}
+
+void TForm::ApplyTabOrder(const TFormDescription& description)
+{
+    // Tab goes through siblings in their z-order: put each parent's children in their tab order.
+    std::vector<std::pair<const TControlDescription*, TControl*>> ordered;
+    for (size_t i = 0; i < FControls.size(); ++i)
+        if (description.Controls[i].TabOrder >= 0)
+            ordered.emplace_back(&description.Controls[i], FControls[i].get());
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+        return a.first->TabOrder < b.first->TabOrder;
+    });
+    std::map<HWND, HWND> lastOfParent;
+    for (const auto& [row, control] : ordered) {
+        const HWND parent = GetParent(control->Handle());
+        const auto last = lastOfParent.find(parent);
+        SetWindowPos(control->Handle(), last == lastOfParent.end() ? HWND_TOP : last->second, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        lastOfParent[parent] = control->Handle();
+    }
+}
+
+void TForm::DoCreate()
+{
+    try {
+        if (OnCreate)
+            OnCreate(*this);
+    } catch (const std::exception& error) {
+        Application().HandleException(error);
+    }
+}
+
+void TForm::Show()
+{
+    ShowWindow(Handle(), SW_SHOWNORMAL);
+    UpdateWindow(Handle());
+}
+
+void TForm::Close()
+{
+    if (Application().MainForm() == this)
+        Application().Terminate();
+    else
+        ShowWindow(Handle(), SW_HIDE);
+}
+
+TControl* TForm::FindControl(HWND window) const
+{
+    for (const auto& control : FControls)
+        if (control->OwnsWindow(window))
+            return control.get();
+    return nullptr;
+}
+
+LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        if (TControl* control = FindControl(reinterpret_cast<HWND>(lParam)))
+            control->Command(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+        return 0;
+    case WM_NOTIFY: {
+        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+        if (TControl* control = FindControl(header.hwndFrom))
+            return control->Notify(header);
+        return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT: {
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        if (TControl* control = FindControl(reinterpret_cast<HWND>(lParam)))
+            if (const HBRUSH brush = control->ControlColor(reinterpret_cast<HWND>(lParam), dc))
+                return reinterpret_cast<LRESULT>(brush);
+        return DefWindowProcW(Handle(), message, wParam, lParam);
+    }
+    case WM_SIZE:
+        for (const auto& control : FControls)
+            control->Realign();
+        return 0;
+    case WM_CLOSE:
+        Close();
+        return 0;
+    default:
+        return DefWindowProcW(Handle(), message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    // Messages that come before WM_NCCREATE, or while the window is still being made, have no form yet.
+    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCDESTROY)
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    if (!form || !form->FWindow.Get())
+        return DefWindowProcW(window, message, wParam, lParam);
+    try {
+        return form->HandleMessage(message, wParam, lParam);
+    } catch (const std::exception& error) {
+        Application().HandleException(error);
+    } catch (...) {
+        Application().HandleUnknownException();
+    }
+    return 0;
+}

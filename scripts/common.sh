@@ -11,7 +11,7 @@ as_root() {
 # Installs, from Debian's packages, whatever of the toolchain, Wine and Xvfb is not there yet.
 install_missing() {
   local wanted=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
-                wine wine32:i386 xvfb)
+                wine wine32:i386 xvfb evilwm)
   local missing=()
   local package
   for package in "${wanted[@]}"; do
@@ -50,8 +50,10 @@ wine_stop() {
   wineserver -k >/dev/null 2>&1 || true
 }
 
-# An X server for the windows, unless the caller already has a display.
+# An X server for the windows, unless the caller already has a display. A small window manager runs
+# on it: without one, Wine waits two seconds for every top-level window it destroys.
 XVFB_PID=
+WM_PID=
 display_start() {
   if [ -n "${DISPLAY:-}" ] && [ "${1:-}" != "--private" ]; then return 0; fi
   local fifo
@@ -61,9 +63,12 @@ display_start() {
   read -r number <"$fifo"
   rm -f "$fifo"
   export DISPLAY=:$number
+  evilwm </dev/null >/dev/null 2>&1 &
+  WM_PID=$!
 }
 
 display_stop() {
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  XVFB_PID=
+  WM_PID= XVFB_PID=
 }

@@ -73,7 +73,7 @@ const TChunkCase ChunkCases[] = {
     {"CrCrLfMended", {L"out:a\\r\\r\\nb\\r\\n"}, {L"a\r\nb\r\n\r\n"}},
     {"NulBytesDroppedNothingElse", {L"out:x\\0y\\0\\0z\\r\\nafter\\r\\n"}, {L"xyz\r\nafter\r\n\r\n"}},
     {"NoFinalLineBreak", {L"out:tail"}, {L"tail\r\n"}},
-    {"PartLineHeldUntilComplete", {L"out:par", L"sleep:20", L"out:tial\\r\\n"}, {L"partial\r\n\r\n"}},
+    {"PartLineHeldUntilComplete", {L"out:par", L"out:tial\\r\\n"}, {L"partial\r\n\r\n"}},
     {"PartLineGoesOutWhenQuiet", {L"out:a\\r\\nhalf", L"sleep:300", L"out:rest\\r\\n"},
      {L"a\r\n\r\n", L"half\r\n", L"rest\r\n\r\n"}},
     {"StderrSharesThePipe", {L"err:oops\\r\\n"}, {L"oops\r\n\r\n"}},

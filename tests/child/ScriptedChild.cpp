@@ -8,6 +8,8 @@
 //   grandchild:STEPS         start this program again with STEPS (split at ';'), sharing the output, and
 //                            do not wait for it
 //   exit:CODE                end with CODE (decimal, may be negative)
+// Started as the packer tool (first argument "unpack" or "pack"), it takes its steps instead from the
+// environment variable PELLWICK_TOOL_SCRIPT, one per line.
 #include <windows.h>
 
 #include <string>
@@ -88,12 +90,29 @@ void StartGrandchild(const std::wstring& steps)
     }
 }
 
+std::vector<std::wstring> ToolScript()
+{
+    std::wstring script(32767, L'\0');
+    script.resize(GetEnvironmentVariableW(L"PELLWICK_TOOL_SCRIPT", script.data(), static_cast<DWORD>(script.size())));
+    std::vector<std::wstring> steps;
+    for (size_t start = 0; start < script.size();) {
+        size_t end = script.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = script.size();
+        steps.push_back(script.substr(start, end - start));
+        start = end + 1;
+    }
+    return steps;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring step = argv[i];
+    std::vector<std::wstring> steps(argv + 1, argv + argc);
+    if (!steps.empty() && (steps[0] == L"unpack" || steps[0] == L"pack"))
+        steps = ToolScript();
+    for (const std::wstring& step : steps) {
         const size_t colon = step.find(L':');
         const std::wstring verb = step.substr(0, colon);
         const std::wstring rest = colon == std::wstring::npos ? L"" : step.substr(colon + 1);

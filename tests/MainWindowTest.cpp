@@ -1,0 +1,285 @@
+#include "DialogCatcher.h"
+#include "TempFolder.h"
+#include "frm_Main.h"
+#include "vcl_Application.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+// The main window in this process, with the scripted tool standing in as the packer tool.
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Application().Initialize(); }
+
+    void SetUp() override
+    {
+        Form = &Application().CreateForm<TfrmMain>();
+        Form->Show();
+        Application().ProcessMessages();
+        WriteFileBytes(Input(), "root");
+    }
+
+    void TearDown() override
+    {
+        SetEnvironmentVariableW(L"PELLWICK_TOOL_SCRIPT", nullptr);
+        Application().DestroyForms();
+    }
+
+    static void Click(TControl& button) { SendMessageW(button.Handle(), BM_CLICK, 0, 0); }
+
+    // Clicks a page's tab as the user's mouse would.
+    void ClickTab(int index)
+    {
+        RECT item{};
+        SendMessageW(Form->pgc1.Handle(), TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+        const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+        SendMessageW(Form->pgc1.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(Form->pgc1.Handle(), WM_LBUTTONUP, 0, at);
+        Application().ProcessMessages();
+    }
+
+    static void Type(TControl& field, const std::wstring& text) { SetWindowTextW(field.InputHandle(), text.c_str()); }
+
+    // What the scripted tool does when the window starts it.
+    static void Script(const std::wstring& steps) { SetEnvironmentVariableW(L"PELLWICK_TOOL_SCRIPT", steps.c_str()); }
+
+    std::wstring Input() const { return Temp.Path() + L"dbRoot.v5"; }
+    std::wstring UnpackParams() const { return L"unpack " + Input() + L" " + Temp.Path() + L"out\\"; }
+    std::wstring Echo(const std::wstring& params) const
+    {
+        return L">> " + ProgramFolder() + L"PellwickPy\\PellwickPy.exe " + params + L" [" + ProgramFolder() + L"]\r\n";
+    }
+
+    void FillUnpack()
+    {
+        Type(Form->edtOpenFileUnpack, Input());
+        Type(Form->diredtUnpack, Temp.Path() + L"out");
+    }
+
+    // Does something from another thread after a pause, as a user acting during a run.
+    static std::thread Later(DWORD ms, std::function<void()> action)
+    {
+        return std::thread([ms, action = std::move(action)] {
+            Sleep(ms);
+            action();
+        });
+    }
+
+    TTempFolder Temp;
+    TfrmMain* Form = nullptr;
+};
+
+TEST_F(MainWindowTest, StateAtStart)
+{
+    EXPECT_EQ(GetWindowTextLengthW(Form->Handle()), 8);
+    RECT client{};
+    GetClientRect(Form->Handle(), &client);
+    EXPECT_EQ(client.right, 559);
+    EXPECT_EQ(client.bottom, 316);
+    EXPECT_EQ(Form->pgc1.ActivePageIndex(), 0);
+    EXPECT_TRUE(IsWindowVisible(Form->tsUnpack.Handle()));
+    EXPECT_FALSE(IsWindowVisible(Form->tsPack.Handle()));
+    EXPECT_EQ(Form->cbbType.ItemIndex(), 0);
+    EXPECT_EQ(Form->cbbType.Text(), L"XML");
+    EXPECT_EQ(Form->edtOpenFileUnpack.Text(), L"");
+    EXPECT_EQ(Form->diredtUnpack.Text(), L"");
+    EXPECT_EQ(Form->diredtPack.Text(), L"");
+    EXPECT_EQ(Form->edtOutFilePack.Text(), L"");
+    EXPECT_EQ(Form->mmoLog.Text(), L"");
+    EXPECT_TRUE(Form->btnRun.Enabled());
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Form->btnRun.Handle(), WM_GETFONT, 0, 0)), sizeof(font), &font);
+    EXPECT_STREQ(font.lfFaceName, L"Tahoma");
+    EXPECT_EQ(font.lfHeight, -11);
+}
+
+TEST_F(MainWindowTest, TabsSwitchPages)
+{
+    ClickTab(1);
+    EXPECT_EQ(Form->pgc1.ActivePageIndex(), 1);
+    EXPECT_TRUE(IsWindowVisible(Form->tsPack.Handle()));
+    EXPECT_FALSE(IsWindowVisible(Form->tsUnpack.Handle()));
+    ClickTab(0);
+    EXPECT_TRUE(IsWindowVisible(Form->tsUnpack.Handle()));
+}
+
+TEST_F(MainWindowTest, AnchorsHoldWhenResized)
+{
+    RECT frame{};
+    GetWindowRect(Form->Handle(), &frame);
+    SetWindowPos(Form->Handle(), nullptr, 0, 0, frame.right - frame.left + 200, frame.bottom - frame.top + 100,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    const auto boundsOf = [this](HWND window) {
+        RECT r{};
+        GetWindowRect(window, &r);
+        MapWindowPoints(nullptr, Form->Handle(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    RECT client{};
+    GetClientRect(Form->Handle(), &client);
+    ASSERT_EQ(client.right, 759);
+    ASSERT_EQ(client.bottom, 416);
+    const RECT exit = boundsOf(Form->btnExit.Handle());
+    EXPECT_EQ(exit.left, 676);
+    EXPECT_EQ(exit.top, 383);
+    EXPECT_EQ(boundsOf(Form->btnClearLog.Handle()).left, 8);
+    EXPECT_EQ(boundsOf(Form->btnClearLog.Handle()).top, 383);
+    const RECT log = boundsOf(Form->mmoLog.Handle());
+    EXPECT_EQ(log.right - log.left, 760);
+    EXPECT_EQ(log.bottom - log.top, 260);
+    const RECT pages = boundsOf(Form->pgc1.Handle());
+    EXPECT_EQ(pages.right - pages.left, 762);
+    EXPECT_EQ(pages.bottom - pages.top, 124);
+    const RECT input = boundsOf(Form->edtOpenFileUnpack.Handle());
+    EXPECT_EQ(input.right - input.left, 748);
+    ClickTab(1);
+    const RECT type = boundsOf(Form->cbbType.Handle());
+    const RECT packInput = boundsOf(Form->diredtPack.Handle());
+    EXPECT_EQ(type.left - packInput.right, 441 - 435);
+    EXPECT_EQ(packInput.right - packInput.left, 632);
+}
+
+struct TMessageCase {
+    const char* Name;
+    int Page;
+    bool UnpackInput;
+    const wchar_t* UnpackOutput;
+    const wchar_t* PackInput;
+    const wchar_t* PackOutput;
+    const wchar_t* Message;
+};
+
+void PrintTo(const TMessageCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TMessageCase MessageCases[] = {
+    {"UnpackNoInput", 0, false, L"out", L"", L"", L"Please, select input dbRoot.v5 file first!"},
+    {"UnpackNoOutput", 0, true, L" ", L"", L"", L"Please, set output folder first!"},
+    {"PackNoOutput", 1, false, L"", L"", L"", L"Please, set output file name first!"},
+    {"PackNoComponents", 1, false, L"", L"nowhere", L"new.v5", L"Please, set folder with components first!"},
+};
+
+class MessageTable : public MainWindowTest, public ::testing::WithParamInterface<TMessageCase> {};
+
+TEST_P(MessageTable, ShownInErrorBoxLogUntouched)
+{
+    const TMessageCase& c = GetParam();
+    Form->mmoLog.Append(L"earlier output\r\n");
+    ClickTab(c.Page);
+    if (c.UnpackInput)
+        Type(Form->edtOpenFileUnpack, Input());
+    Type(Form->diredtUnpack, c.UnpackOutput);
+    Type(Form->diredtPack, c.PackInput);
+    Type(Form->edtOutFilePack, c.PackOutput);
+    TDialogCatcher catcher;
+    Click(Form->btnRun);
+    const auto seen = catcher.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Caption, L"Error");
+    EXPECT_EQ(seen[0].Text, c.Message);
+    EXPECT_EQ(Form->mmoLog.Text(), L"earlier output\r\n");
+    EXPECT_TRUE(Form->btnRun.Enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MessageTable, ::testing::ValuesIn(MessageCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(MainWindowTest, RunLogsEchoToolLinesAndExitLine)
+{
+    Form->mmoLog.Append(L"from an earlier run\r\n");
+    Script(L"out:Unpacking\\r\\n\nout:half a \nout:line\\r\\nlast\\r\\n\nexit:0");
+    FillUnpack();
+    Click(Form->btnRun);
+    EXPECT_EQ(Form->mmoLog.Text(),
+              Echo(UnpackParams()) + L"Unpacking\r\nhalf a line\r\nlast\r\n<< ExitCode = 0\r\n");
+    EXPECT_TRUE(Form->btnRun.Enabled());
+}
+
+TEST_F(MainWindowTest, PackRunPassesTypeSwitch)
+{
+    CreateFolders(Temp.Path() + L"components");
+    ClickTab(1);
+    Form->cbbType.SetItemIndex(1);
+    Type(Form->diredtPack, Temp.Path() + L"components");
+    Type(Form->edtOutFilePack, Temp.Path() + L"new.v5");
+    Script(L"out:packed\\r\\n\nexit:7");
+    Click(Form->btnRun);
+    EXPECT_EQ(Form->mmoLog.Text(), Echo(L"pack --proto " + Temp.Path() + L"components\\ " + Temp.Path() + L"new.v5") +
+                                       L"packed\r\n<< ExitCode = 7\r\n");
+}
+
+TEST_F(MainWindowTest, RunDisabledWhileRunning)
+{
+    Script(L"sleep:600");
+    FillUnpack();
+    bool enabledDuringRun = true;
+    std::thread probe = Later(300, [&] { enabledDuringRun = IsWindowEnabled(Form->btnRun.Handle()) != FALSE; });
+    Click(Form->btnRun);
+    probe.join();
+    EXPECT_FALSE(enabledDuringRun);
+    EXPECT_TRUE(Form->btnRun.Enabled());
+}
+
+TEST_F(MainWindowTest, ClearLogDuringRunLaterOutputGoesOn)
+{
+    Script(L"out:before\\r\\n\nsleep:800\nout:after\\r\\n");
+    FillUnpack();
+    std::thread user = Later(400, [this] { Click(Form->btnClearLog); });
+    Click(Form->btnRun);
+    user.join();
+    EXPECT_EQ(Form->mmoLog.Text(), L"after\r\n<< ExitCode = 0\r\n");
+}
+
+TEST_F(MainWindowTest, ExitDuringRunWaitsForTheTool)
+{
+    Script(L"out:working\\r\\n\nsleep:800\nout:finished\\r\\n\nexit:0");
+    FillUnpack();
+    bool windowDuringRun = false;
+    std::thread user = Later(300, [&] {
+        Click(Form->btnExit);
+        Sleep(100);
+        windowDuringRun = IsWindowVisible(Form->Handle()) != FALSE;
+    });
+    Click(Form->btnRun);
+    user.join();
+    EXPECT_TRUE(windowDuringRun);
+    EXPECT_TRUE(Form->mmoLog.Text().ends_with(L"finished\r\n<< ExitCode = 0\r\n"));
+    EXPECT_TRUE(Application().Terminated());
+}
+
+TEST_F(MainWindowTest, ExceptionFromRunIsReportedAndRunEnabledAgain)
+{
+    FillUnpack();
+    const std::wstring echo = Echo(UnpackParams());
+    SendMessageW(Form->mmoLog.Handle(), EM_SETLIMITTEXT, echo.size() + 20, 0);
+    Script(L"repeat:10:0123456789\nout:\\r\\n");
+    TDialogCatcher catcher;
+    Click(Form->btnRun);
+    const auto seen = catcher.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Caption, L"Pellwick");
+    EXPECT_EQ(seen[0].Text, L"Text exceeds memo capacity.");
+    EXPECT_EQ(Form->mmoLog.Text(), echo);
+    EXPECT_TRUE(Form->btnRun.Enabled());
+}
+
+TEST_F(MainWindowTest, LogHoldsMoreThanAnEditBoxsDefault)
+{
+    Script(L"bulk:200000:100");
+    FillUnpack();
+    Click(Form->btnRun);
+    EXPECT_GT(Form->mmoLog.Text().size(), 200000u);
+    EXPECT_TRUE(Form->mmoLog.Text().ends_with(L"<< ExitCode = 0\r\n"));
+}
+
+} // namespace

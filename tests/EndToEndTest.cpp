@@ -1,0 +1,209 @@
+// Pellwick.exe started as a user would, with the stand-in packer tool beside it, and driven from
+// this process through its window's controls.
+#include "Screenshot.h"
+#include "TempFolder.h"
+#include "frm_Main_Form.h"
+#include "u_Handle.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <random>
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000)
+{
+    for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+        if (condition())
+            return true;
+        Sleep(50);
+    }
+    return condition();
+}
+
+std::wstring TextOf(HWND window)
+{
+    const auto length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(
+        SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+}
+
+struct TFind {
+    DWORD Process;
+    int Id;
+    const wchar_t* WindowClass;
+    HWND Found;
+};
+
+bool IsOfClass(HWND window, const wchar_t* windowClass)
+{
+    wchar_t name[64];
+    GetClassNameW(window, name, 64);
+    return lstrcmpiW(name, windowClass) == 0;
+}
+
+BOOL CALLBACK MatchControl(HWND child, LPARAM context)
+{
+    auto& find = *reinterpret_cast<TFind*>(context);
+    if (GetDlgCtrlID(child) == find.Id && IsOfClass(child, find.WindowClass)) {
+        find.Found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK MatchMainWindow(HWND window, LPARAM context)
+{
+    auto& find = *reinterpret_cast<TFind*>(context);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == find.Process && IsOfClass(window, find.WindowClass) && IsWindowVisible(window) &&
+        TextOf(window) == L"Pellwick") {
+        find.Found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+class TPellwick {
+public:
+    TPellwick()
+    {
+        std::wstring commandLine = L"\"" + ProgramFolder() + L"Pellwick.exe\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION started{};
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &started))
+            throw std::runtime_error("Pellwick.exe did not start");
+        FProcess.Reset(started.hProcess);
+        CloseHandle(started.hThread);
+        FProcessId = started.dwProcessId;
+        WaitUntil([this] { return (FWindow = FindWindowOfProcess()) != nullptr; });
+        if (!FWindow)
+            throw std::runtime_error("the window \"Pellwick\" did not open");
+    }
+    ~TPellwick()
+    {
+        if (WaitForSingleObject(FProcess.Get(), 0) == WAIT_TIMEOUT)
+            TerminateProcess(FProcess.Get(), 1);
+    }
+
+    HWND Window() const { return FWindow; }
+    HANDLE Process() const { return FProcess.Get(); }
+
+    HWND Control(const wchar_t* name, const wchar_t* windowClass) const
+    {
+        TFind find{FProcessId, ControlId(MainFormDescription, name), windowClass, nullptr};
+        EnumChildWindows(FWindow, MatchControl, reinterpret_cast<LPARAM>(&find));
+        if (!find.Found)
+            throw std::runtime_error("control not found");
+        return find.Found;
+    }
+
+    void Type(const wchar_t* field, const std::wstring& text) const
+    {
+        SendMessageW(Control(field, L"Edit"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+
+    // Clicks a tab where the user would, its place read from the other process's tab control.
+    void ClickTab(int index) const
+    {
+        const HWND tabs = Control(L"pgc1", WC_TABCONTROLW);
+        void* remote = VirtualAllocEx(FProcess.Get(), nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+        SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(remote));
+        RECT item{};
+        ReadProcessMemory(FProcess.Get(), remote, &item, sizeof(item), nullptr);
+        VirtualFreeEx(FProcess.Get(), remote, 0, MEM_RELEASE);
+        const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+        SendMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(tabs, WM_LBUTTONUP, 0, at);
+    }
+
+    // Presses Run and waits for the exit line in the log.
+    std::wstring RunAndReadLog() const
+    {
+        PostMessageW(Control(L"btnRun", L"Button"), BM_CLICK, 0, 0);
+        const HWND log = Control(L"mmoLog", L"Edit");
+        std::wstring text;
+        WaitUntil([&] {
+            text = TextOf(log);
+            return text.find(L"<< ExitCode = ") != std::wstring::npos && text.ends_with(L"\r\n");
+        });
+        return text;
+    }
+
+private:
+    HWND FindWindowOfProcess() const
+    {
+        TFind find{FProcessId, 0, L"PellwickForm", nullptr};
+        EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&find));
+        return find.Found;
+    }
+
+    THandle FProcess;
+    DWORD FProcessId = 0;
+    HWND FWindow = nullptr;
+};
+
+TEST(EndToEnd, UnpackThenPackThroughTheWindow)
+{
+    TTempFolder temp;
+    std::string bytes(150000, '\0');
+    std::mt19937 random(11);
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    const std::wstring input = temp.Path() + L"dbRoot.v5";
+    WriteFileBytes(input, bytes);
+    const std::wstring app = ProgramFolder();
+    const std::wstring tool = app + L"PellwickPy\\PellwickPy.exe";
+    const std::wstring components = temp.Path() + L"out\\";
+    const std::wstring packed = temp.Path() + L"packed.v5";
+
+    TPellwick pellwick;
+    pellwick.Type(L"edtOpenFileUnpack", L"  " + input);
+    pellwick.Type(L"diredtUnpack", temp.Path() + L"out");
+    EXPECT_EQ(pellwick.RunAndReadLog(),
+              L">> " + tool + L" unpack " + input + L" " + components + L" [" + app + L"]\r\n"
+              L"Unpacking " + input + L"\r\n"
+              L"Read 150000 bytes\r\n"
+              L"Wrote component-0001.bin (65536 bytes)\r\n"
+              L"Wrote component-0002.bin (65536 bytes)\r\n"
+              L"Wrote component-0003.bin (18928 bytes)\r\n"
+              L"Unpacked 3 components to " + components + L"\r\n"
+              L"<< ExitCode = 0\r\n");
+
+    const std::wstring screenshots = app.substr(0, app.find_last_of(L'\\', app.size() - 2) + 1) + L"screenshots\\";
+    CreateFolders(screenshots);
+    SetForegroundWindow(pellwick.Window());
+    Sleep(300);
+    SaveWindowScreenshot(pellwick.Window(), screenshots + L"pellwick-unpack.png");
+
+    pellwick.ClickTab(1);
+    pellwick.Type(L"diredtPack", components);
+    pellwick.Type(L"edtOutFilePack", packed);
+    EXPECT_EQ(pellwick.RunAndReadLog(),
+              L">> " + tool + L" pack --xml " + components + L" " + packed + L" [" + app + L"]\r\n"
+              L"Packing " + components + L" as XML\r\n"
+              L"Read component-0001.bin (65536 bytes)\r\n"
+              L"Read component-0002.bin (65536 bytes)\r\n"
+              L"Read component-0003.bin (18928 bytes)\r\n"
+              L"Packed 3 components into " + packed + L" (150000 bytes)\r\n"
+              L"<< ExitCode = 0\r\n");
+    EXPECT_EQ(ReadFileBytes(packed), bytes);
+
+    PostMessageW(pellwick.Window(), WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(pellwick.Process(), 10000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(pellwick.Process(), &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "u_RunRequest.h"
 #include "vcl_Controls.h"
 #include "vcl_Form.h"
+#include "vcl_Memo.h"
 
 #include <string>
 

@@ -131,7 +131,7 @@ public:
     std::wstring RunAndReadLog() const
     {
         PostMessageW(Control(L"btnRun", L"Button"), BM_CLICK, 0, 0);
-        const HWND log = Control(L"mmoLog", L"Edit");
+        const HWND log = Control(L"mmoLog", L"PellwickMemo");
         std::wstring text;
         WaitUntil([&] {
             text = TextOf(log);

@@ -283,3 +283,57 @@ TEST_F(MainWindowTest, LogHoldsMoreThanAnEditBoxsDefault)
 }
 
 } // namespace
+
+namespace {
+
+std::wstring ClipboardText()
+{
+    std::wstring text;
+    if (OpenClipboard(nullptr)) {
+        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            text = static_cast<const wchar_t*>(GlobalLock(data));
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+    }
+    return text;
+}
+
+// A key pressed on the focused log, with Ctrl held down.
+void PressWithControl(HWND window, WPARAM key)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(window, WM_KEYDOWN, key, 1);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+}
+
+TEST_F(MainWindowTest, LogLinesSelectAllAndCopy)
+{
+    Form->mmoLog.Append(L"first\r\nsecond\nthird\rlast");
+    EXPECT_EQ(Form->mmoLog.LineCount(), 4);
+    EXPECT_EQ(Form->mmoLog.Text(), L"first\r\nsecond\r\nthird\r\nlast");
+    SetFocus(Form->mmoLog.Handle());
+    PressWithControl(Form->mmoLog.Handle(), 'A');
+    EXPECT_EQ(Form->mmoLog.SelectedText(), L"first\r\nsecond\r\nthird\r\nlast");
+    PressWithControl(Form->mmoLog.Handle(), 'C');
+    EXPECT_EQ(ClipboardText(), L"first\r\nsecond\r\nthird\r\nlast");
+}
+
+TEST_F(MainWindowTest, LogShowsItsLastLineAfterARun)
+{
+    Script(L"bulk:100000:100");
+    FillUnpack();
+    Click(Form->btnRun);
+    Sleep(150);
+    Application().ProcessMessages();
+    SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(Form->mmoLog.Handle(), SB_VERT, &info);
+    EXPECT_EQ(info.nMax, Form->mmoLog.LineCount() - 1);
+    EXPECT_EQ(info.nPos + static_cast<int>(info.nPage), info.nMax + 1);
+}
+
+} // namespace

@@ -156,41 +156,6 @@ void TButton::Command(HWND, WORD code)
         OnClick(*this);
 }
 
-// ---- TMemo
-
-TMemo::TMemo(const TControlDescription& description, const TCreateContext& context)
-    : TControl(description, context, L"EDIT", description.Text,
-               ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | ES_NOHIDESEL | WS_VSCROLL |
-                   WS_HSCROLL | TabStop(description),
-               WS_EX_CLIENTEDGE)
-{
-    // Without this an edit box holds 32,767 characters; zero lifts the limit to the most it can hold.
-    SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);
-}
-
-void TMemo::Clear()
-{
-    SetWindowTextW(Handle(), L"");
-}
-
-void TMemo::Append(const std::wstring& text)
-{
-    const auto before = static_cast<WPARAM>(GetWindowTextLengthW(Handle()));
-    SendMessageW(Handle(), EM_SETSEL, before, static_cast<LPARAM>(before));
-    SendMessageW(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-    if (static_cast<size_t>(GetWindowTextLengthW(Handle())) != before + text.size()) {
-        SendMessageW(Handle(), EM_SETSEL, before, -1);
-        SendMessageW(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
-        throw Exception(L"Text exceeds memo capacity");
-    }
-    SendMessageW(Handle(), EM_SCROLLCARET, 0, 0);
-}
-
-int TMemo::LineCount() const
-{
-    return static_cast<int>(SendMessageW(Handle(), EM_GETLINECOUNT, 0, 0));
-}
-
 // ---- TComboBox
 
 TComboBox::TComboBox(const TControlDescription& description, const TCreateContext& context)

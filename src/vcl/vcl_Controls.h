@@ -71,18 +71,6 @@ public:
     TNotifyEvent OnClick;
 };
 
-// A multi-line edit box that the log is written to.
-class TMemo : public TControl {
-public:
-    TMemo(const TControlDescription& description, const TCreateContext& context);
-
-    void Clear();
-    // Adds text at the end and brings the last line into view. Raises Exception when the memo
-    // cannot hold it, leaving the memo as it was.
-    void Append(const std::wstring& text);
-    int LineCount() const;
-};
-
 // An editable drop-down list.
 class TComboBox : public TControl {
 public:

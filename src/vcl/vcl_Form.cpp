@@ -1,6 +1,7 @@
 #include "vcl_Form.h"
 
 #include "vcl_Application.h"
+#include "vcl_Memo.h"
 
 #include "u_Exception.h"
 

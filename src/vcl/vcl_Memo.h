@@ -1,0 +1,61 @@
+#pragma once
+
+#include "vcl_Controls.h"
+
+#include <string>
+#include <vector>
+
+// The log view: lines of text with both scroll bars, which the user can scroll, select and copy
+// (Ctrl+A, Ctrl+C, or the context menu). Adding text costs what the added text costs, however much
+// the memo already holds, and painting costs only the lines in view. It answers WM_GETTEXT,
+// WM_SETTEXT and EM_SETLIMITTEXT as an edit box does.
+class TMemo : public TControl {
+public:
+    TMemo(const TControlDescription& description, const TCreateContext& context);
+
+    void Clear();
+    // Adds text at the end, every CR LF, lone CR and lone LF starting a new line, and brings the last
+    // line into view. Raises Exception when the memo cannot hold it, leaving the memo as it was.
+    void Append(const std::wstring& text);
+    int LineCount() const { return static_cast<int>(FLines.size()); }
+    const std::wstring& Line(int index) const { return FLines[static_cast<size_t>(index)]; }
+    std::wstring SelectedText() const;
+
+private:
+    struct TPosition {
+        size_t Line = 0;
+        size_t Column = 0;
+        auto operator<=>(const TPosition&) const = default;
+    };
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    std::wstring AllText() const;
+    void SelectAll();
+    void CopySelection() const;
+    void Paint();
+    void PaintLine(HDC dc, size_t line, int y, const RECT& client) const;
+    void ScrollTo(int topLine, int left);
+    void ScheduleRedraw();
+    void RedrawNow();
+    void UpdateScrollBars();
+    int VisibleLines() const;
+    TPosition HitTest(POINT point) const;
+    void KeyDown(WPARAM key);
+    void ShowContextMenu(LPARAM at);
+
+    std::vector<std::wstring> FLines{std::wstring()};
+    size_t FLength = 0;      // characters, each line break counted as CR LF
+    size_t FLongestLine = 0; // characters of the longest line, for the horizontal range
+    size_t FLimit = static_cast<size_t>(-1);
+    int FTopLine = 0;
+    int FLeft = 0;
+    int FLineHeight = 13;
+    int FAverageCharWidth = 6;
+    int FMargin = 2;
+    TPosition FAnchor;
+    TPosition FCaret;
+    bool FSelecting = false;
+    bool FRedrawScheduled = false;
+};

@@ -7,16 +7,27 @@
 
 namespace {
 
-// Enables a button again when the scope ends, however it ends.
-class TReenableOnExit {
+const wchar_t ClosingCaption[] = L"Pellwick (closes when the packer tool has finished)";
+
+// Marks a run as going on, with Run disabled, until the scope ends, however it ends.
+class TRunInProgress {
 public:
-    explicit TReenableOnExit(TControl& control) : FControl(control) {}
-    TReenableOnExit(const TReenableOnExit&) = delete;
-    TReenableOnExit& operator=(const TReenableOnExit&) = delete;
-    ~TReenableOnExit() { FControl.SetEnabled(true); }
+    TRunInProgress(bool& running, TControl& runButton) : FRunning(running), FRunButton(runButton)
+    {
+        FRunning = true;
+        FRunButton.SetEnabled(false);
+    }
+    TRunInProgress(const TRunInProgress&) = delete;
+    TRunInProgress& operator=(const TRunInProgress&) = delete;
+    ~TRunInProgress()
+    {
+        FRunButton.SetEnabled(true);
+        FRunning = false;
+    }
 
 private:
-    TControl& FControl;
+    bool& FRunning;
+    TControl& FRunButton;
 };
 
 } // namespace
@@ -29,7 +40,8 @@ TfrmMain::TfrmMain()
       diredtPack(Find<TAdvDirectoryEdit>(L"diredtPack")), lbl5(Find<TLabel>(L"lbl5")),
       cbbType(Find<TComboBox>(L"cbbType")), lbl3(Find<TLabel>(L"lbl3")),
       edtOutFilePack(Find<TAdvFileNameEdit>(L"edtOutFilePack")), mmoLog(Find<TMemo>(L"mmoLog")),
-      btnClearLog(Find<TButton>(L"btnClearLog")), btnRun(Find<TButton>(L"btnRun")), btnExit(Find<TButton>(L"btnExit"))
+      btnClearLog(Find<TButton>(L"btnClearLog")), btnRun(Find<TButton>(L"btnRun")), btnExit(Find<TButton>(L"btnExit")),
+      FTaskbar(Handle())
 {
     OnCreate = [this](TObject& sender) { FormCreate(sender); };
     btnRun.OnClick = [this](TObject& sender) { btnRunClick(sender); };
@@ -74,8 +86,8 @@ void TfrmMain::btnRunClick(TObject&)
     const auto& command = std::get<TToolCommand>(outcome);
     mmoLog.Clear();
     // Disabled Run is what keeps a second run from starting inside this one.
-    btnRun.SetEnabled(false);
-    const TReenableOnExit reenable(btnRun);
+    const TRunInProgress running(FRunning, btnRun);
+    const TBusyOnTaskbar busy(FTaskbar);
     FRunner->Run(command.ToolPath, command.Params, FAppDir);
 }
 
@@ -87,6 +99,15 @@ void TfrmMain::btnClearLogClick(TObject&)
 void TfrmMain::btnExitClick(TObject&)
 {
     Close();
+}
+
+void TfrmMain::Close()
+{
+    if (FRunning) {
+        SetWindowTextW(Handle(), ClosingCaption);
+        btnExit.SetEnabled(false);
+    }
+    TForm::Close();
 }
 
 void TfrmMain::AppendLog(TConsoleAppRunner&, const std::wstring& Text)

@@ -6,6 +6,7 @@
 #include "vcl_Controls.h"
 #include "vcl_Form.h"
 #include "vcl_Memo.h"
+#include "vcl_Taskbar.h"
 
 #include <string>
 
@@ -37,6 +38,10 @@ public:
     void btnClearLogClick(TObject& Sender);
     void btnExitClick(TObject& Sender);
 
+    // While a run goes on, closing is noted and waits for the packer tool to finish.
+    void Close() override;
+    const TTaskbarProgress& Taskbar() const noexcept { return FTaskbar; }
+
 private:
     TRunRequest CurrentRequest() const;
     void CreateRunner();
@@ -45,4 +50,6 @@ private:
 
     std::wstring FAppDir;
     TInterfacePtr<IConsoleAppRunner> FRunner;
+    TTaskbarProgress FTaskbar;
+    bool FRunning = false;
 };

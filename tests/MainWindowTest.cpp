@@ -9,7 +9,11 @@
 
 #include <commctrl.h>
 
+#include <shlobj.h>
+#include <shlwapi.h>
+
 #include <functional>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -218,16 +222,23 @@ TEST_F(MainWindowTest, PackRunPassesTypeSwitch)
                                        L"packed\r\n<< ExitCode = 7\r\n");
 }
 
-TEST_F(MainWindowTest, RunDisabledWhileRunning)
+TEST_F(MainWindowTest, RunDisabledAndTaskbarBusyWhileRunning)
 {
     Script(L"sleep:600");
     FillUnpack();
     bool enabledDuringRun = true;
-    std::thread probe = Later(300, [&] { enabledDuringRun = IsWindowEnabled(Form->btnRun.Handle()) != FALSE; });
+    bool busyDuringRun = false;
+    std::thread probe = Later(300, [&] {
+        enabledDuringRun = IsWindowEnabled(Form->btnRun.Handle()) != FALSE;
+        busyDuringRun = Form->Taskbar().Busy();
+    });
+    EXPECT_FALSE(Form->Taskbar().Busy());
     Click(Form->btnRun);
     probe.join();
     EXPECT_FALSE(enabledDuringRun);
+    EXPECT_TRUE(busyDuringRun);
     EXPECT_TRUE(Form->btnRun.Enabled());
+    EXPECT_FALSE(Form->Taskbar().Busy());
 }
 
 TEST_F(MainWindowTest, ClearLogDuringRunLaterOutputGoesOn)
@@ -245,14 +256,20 @@ TEST_F(MainWindowTest, ExitDuringRunWaitsForTheTool)
     Script(L"out:working\\r\\n\nsleep:800\nout:finished\\r\\n\nexit:0");
     FillUnpack();
     bool windowDuringRun = false;
+    bool exitEnabledWhileClosing = true;
+    wchar_t caption[100] = L"";
     std::thread user = Later(300, [&] {
         Click(Form->btnExit);
         Sleep(100);
         windowDuringRun = IsWindowVisible(Form->Handle()) != FALSE;
+        exitEnabledWhileClosing = IsWindowEnabled(Form->btnExit.Handle()) != FALSE;
+        GetWindowTextW(Form->Handle(), caption, 100);
     });
     Click(Form->btnRun);
     user.join();
     EXPECT_TRUE(windowDuringRun);
+    EXPECT_FALSE(exitEnabledWhileClosing);
+    EXPECT_STREQ(caption, L"Pellwick (closes when the packer tool has finished)");
     EXPECT_TRUE(Form->mmoLog.Text().ends_with(L"finished\r\n<< ExitCode = 0\r\n"));
     EXPECT_TRUE(Application().Terminated());
 }
@@ -271,6 +288,7 @@ TEST_F(MainWindowTest, ExceptionFromRunIsReportedAndRunEnabledAgain)
     EXPECT_EQ(seen[0].Text, L"Text exceeds memo capacity.");
     EXPECT_EQ(Form->mmoLog.Text(), echo);
     EXPECT_TRUE(Form->btnRun.Enabled());
+    EXPECT_FALSE(Form->Taskbar().Busy());
 }
 
 TEST_F(MainWindowTest, LogHoldsMoreThanAnEditBoxsDefault)
@@ -334,6 +352,135 @@ TEST_F(MainWindowTest, LogShowsItsLastLineAfterARun)
     GetScrollInfo(Form->mmoLog.Handle(), SB_VERT, &info);
     EXPECT_EQ(info.nMax, Form->mmoLog.LineCount() - 1);
     EXPECT_EQ(info.nPos + static_cast<int>(info.nPage), info.nMax + 1);
+}
+
+} // namespace
+
+namespace {
+
+// Explorer's drop of files onto the window, at a point of its client area.
+void DropFiles(HWND form, POINT at, const std::vector<std::wstring>& paths)
+{
+    std::wstring list;
+    for (const auto& path : paths)
+        list += path + L'\0';
+    list += L'\0';
+    const HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->pt = at;
+    header->fWide = TRUE;
+    std::copy(list.begin(), list.end(), reinterpret_cast<wchar_t*>(header + 1));
+    GlobalUnlock(memory);
+    SendMessageW(form, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+POINT CentreIn(HWND form, HWND control)
+{
+    RECT r{};
+    GetWindowRect(control, &r);
+    POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ScreenToClient(form, &centre);
+    return centre;
+}
+
+void PressTab(bool control, bool shift)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = control ? 0x80 : 0;
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    Application().ProcessMessages();
+    keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+}
+
+TEST_F(MainWindowTest, DroppedPathGoesToTheFieldUnderIt)
+{
+    const std::wstring first = Temp.Path() + L"first.v5";
+    DropFiles(Form->Handle(), CentreIn(Form->Handle(), Form->diredtUnpack.InputHandle()),
+              {first, Temp.Path() + L"second.v5"});
+    EXPECT_EQ(Form->diredtUnpack.Text(), first);
+    EXPECT_EQ(Form->edtOpenFileUnpack.Text(), L"");
+    DropFiles(Form->Handle(), CentreIn(Form->Handle(), Form->mmoLog.Handle()), {first});
+    EXPECT_EQ(Form->mmoLog.Text(), L"");
+    ClickTab(1);
+    DropFiles(Form->Handle(), CentreIn(Form->Handle(), Form->edtOutFilePack.InputHandle()), {Temp.Path()});
+    EXPECT_EQ(Form->edtOutFilePack.Text(), Temp.Path());
+}
+
+TEST_F(MainWindowTest, NeverSmallerThanDesigned)
+{
+    SetWindowPos(Form->Handle(), nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client{};
+    GetClientRect(Form->Handle(), &client);
+    EXPECT_EQ(client.right, 559);
+    EXPECT_EQ(client.bottom, 316);
+}
+
+TEST_F(MainWindowTest, TabGoesThroughControlsInOrder)
+{
+    SetFocus(Form->edtOpenFileUnpack.InputHandle());
+    const HWND expected[] = {Form->diredtUnpack.InputHandle(), Form->mmoLog.Handle(), Form->btnClearLog.Handle(),
+                             Form->btnRun.Handle(), Form->btnExit.Handle()};
+    for (const HWND next : expected) {
+        PressTab(false, false);
+        EXPECT_EQ(GetFocus(), next);
+    }
+    PressTab(false, true);
+    EXPECT_EQ(GetFocus(), Form->btnRun.Handle());
+}
+
+TEST_F(MainWindowTest, CtrlTabSwitchesPages)
+{
+    SetFocus(Form->edtOpenFileUnpack.InputHandle());
+    PressTab(true, false);
+    EXPECT_EQ(Form->pgc1.ActivePageIndex(), 1);
+    EXPECT_TRUE(IsWindowVisible(Form->tsPack.Handle()));
+    EXPECT_EQ(GetFocus(), Form->pgc1.Handle());
+    PressTab(true, false);
+    EXPECT_EQ(Form->pgc1.ActivePageIndex(), 0);
+    PressTab(true, true);
+    EXPECT_EQ(Form->pgc1.ActivePageIndex(), 1);
+}
+
+} // namespace
+
+namespace {
+
+BOOL CALLBACK FindSuggestions(HWND window, LPARAM context)
+{
+    wchar_t windowClass[64];
+    GetClassNameW(window, windowClass, 64);
+    if (IsWindowVisible(window) && std::wstring(windowClass) == L"Auto-Suggest Dropdown") {
+        *reinterpret_cast<bool*>(context) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Wine's shell has no path completion (SHAutoComplete answers S_FALSE there), so this runs on Windows only.
+TEST_F(MainWindowTest, TypingAPathOffersCompletions)
+{
+    const HWND probe = CreateWindowExW(0, L"EDIT", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const HRESULT completion = SHAutoComplete(probe, SHACF_FILESYS_DIRS);
+    DestroyWindow(probe);
+    if (completion != S_OK)
+        GTEST_SKIP() << "the platform offers no path completion";
+
+    CreateFolders(Temp.Path() + L"completion-target");
+    SetFocus(Form->diredtUnpack.InputHandle());
+    for (const wchar_t c : Temp.Path() + L"completion-t")
+        SendMessageW(Form->diredtUnpack.InputHandle(), WM_CHAR, c, 1);
+    bool offered = false;
+    for (int waited = 0; waited < 40 && !offered; ++waited) {
+        Sleep(50);
+        Application().ProcessMessages();
+        EnumWindows(FindSuggestions, reinterpret_cast<LPARAM>(&offered));
+    }
+    EXPECT_TRUE(offered);
 }
 
 } // namespace

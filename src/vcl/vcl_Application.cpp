@@ -80,6 +80,8 @@ void TApplication::Terminate()
 
 void TApplication::Dispatch(MSG& message)
 {
+    if (FMainForm && FMainForm->PreTranslateMessage(message))
+        return;
     if (FMainForm && IsDialogMessageW(FMainForm->Handle(), &message))
         return;
     TranslateMessage(&message);

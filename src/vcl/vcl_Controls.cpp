@@ -5,6 +5,7 @@
 #include "u_Exception.h"
 
 #include <commctrl.h>
+#include <shlwapi.h>
 
 namespace {
 
@@ -222,6 +223,18 @@ void TPageControl::SetActivePageIndex(int index)
         ShowWindow(FPages[i]->Handle(), static_cast<int>(i) == index ? SW_SHOW : SW_HIDE);
 }
 
+void TPageControl::SelectNextPage(bool forward)
+{
+    const int count = static_cast<int>(FPages.size());
+    if (count == 0)
+        return;
+    const HWND focus = GetFocus();
+    SetActivePageIndex((ActivePageIndex() + (forward ? 1 : count - 1)) % count);
+    // Focus left on the page that was hidden goes to the tabs, as a click on them would put it.
+    if (focus && !IsWindowVisible(focus))
+        SetFocus(Handle());
+}
+
 LRESULT TPageControl::Notify(const NMHDR& header)
 {
     if (header.code == TCN_SELCHANGE)
@@ -251,7 +264,7 @@ TTabSheet::TTabSheet(const TControlDescription& description, const TCreateContex
 
 // ---- TBrowseEdit and its two kinds
 
-TBrowseEdit::TBrowseEdit(const TControlDescription& description, const TCreateContext& context)
+TBrowseEdit::TBrowseEdit(const TControlDescription& description, const TCreateContext& context, DWORD completion)
     : TControl(description, context, ContainerWindowClass(), L"", 0, WS_EX_CONTROLPARENT),
       FButtonWidth(context.Scale(18)), FFocusButtonFace((description.Options & coFocusButtonFace) != 0)
 {
@@ -259,6 +272,7 @@ TBrowseEdit::TBrowseEdit(const TControlDescription& description, const TCreateCo
     FEdit.Reset(CreateChildWindow(L"EDIT", L"", ES_AUTOHSCROLL | TabStop(description), WS_EX_CLIENTEDGE, none,
                                   Handle(), context.Id, context.Font));
     FButton.Reset(CreateChildWindow(L"BUTTON", L"...", BS_PUSHBUTTON, 0, none, Handle(), 0, context.Font));
+    SHAutoComplete(FEdit.Get(), completion | SHACF_AUTOSUGGEST_FORCE_ON | SHACF_AUTOAPPEND_FORCE_OFF);
     Realign();
 }
 
@@ -296,7 +310,7 @@ void TBrowseEdit::Place(const RECT& bounds)
 }
 
 TAdvFileNameEdit::TAdvFileNameEdit(const TControlDescription& description, const TCreateContext& context)
-    : TBrowseEdit(description, context), FSaveDialog((description.Options & coSaveDialog) != 0)
+    : TBrowseEdit(description, context, SHACF_FILESYSTEM), FSaveDialog((description.Options & coSaveDialog) != 0)
 {
 }
 
@@ -306,7 +320,7 @@ std::wstring TAdvFileNameEdit::Browse()
 }
 
 TAdvDirectoryEdit::TAdvDirectoryEdit(const TControlDescription& description, const TCreateContext& context)
-    : TBrowseEdit(description, context), FBrowseDialogText(description.Text)
+    : TBrowseEdit(description, context, SHACF_FILESYS_DIRS), FBrowseDialogText(description.Text)
 {
 }
 

@@ -96,6 +96,8 @@ public:
     void AddPage(TTabSheet& page);
     int ActivePageIndex() const;
     void SetActivePageIndex(int index);
+    // Ctrl+Tab and Ctrl+Shift+Tab: the next or the previous page, round.
+    void SelectNextPage(bool forward);
 
     LRESULT Notify(const NMHDR& header) override;
     void Realign() override;
@@ -125,7 +127,8 @@ public:
     HBRUSH ControlColor(HWND from, HDC dc) override;
 
 protected:
-    TBrowseEdit(const TControlDescription& description, const TCreateContext& context);
+    // completion: the platform's path completion for the edit box, files or folders (SHACF_ flags).
+    TBrowseEdit(const TControlDescription& description, const TCreateContext& context, DWORD completion);
     void Place(const RECT& bounds) override;
     // Asks the user for a path; empty when the user cancelled.
     virtual std::wstring Browse() = 0;

@@ -5,6 +5,8 @@
 
 #include "u_Exception.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <map>
 
@@ -43,11 +45,12 @@ TForm::TForm(const TFormDescription& description)
     FDpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY));
     ReleaseDC(nullptr, screen);
     const auto scale = [this](int pixels) { return MulDiv(pixels, static_cast<int>(FDpi), 96); };
+    FDesignClientWidth = description.ClientWidth;
+    FDesignClientHeight = description.ClientHeight;
 
-    RECT frame{0, 0, scale(description.ClientWidth), scale(description.ClientHeight)};
-    AdjustWindowRectEx(&frame, FormStyle, FALSE, FormExStyle);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
+    const SIZE frame = DesignFrameSize();
+    const int width = frame.cx;
+    const int height = frame.cy;
     RECT desktop{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
     const HWND window = CreateWindowExW(FormExStyle, FormWindowClass, description.Caption, FormStyle,
@@ -58,6 +61,7 @@ TForm::TForm(const TFormDescription& description)
         throw Exception(L"Cannot create the form's window");
     FWindow.Reset(window);
 
+    DragAcceptFiles(window, TRUE);
     FFont.Reset(CreateFontW(scale(description.FontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                             DEFAULT_PITCH | FF_DONTCARE, description.FontName));
@@ -141,6 +145,44 @@ void TForm::DoCreate()
     }
 }
 
+SIZE TForm::DesignFrameSize() const
+{
+    RECT frame{0, 0, MulDiv(FDesignClientWidth, static_cast<int>(FDpi), 96),
+               MulDiv(FDesignClientHeight, static_cast<int>(FDpi), 96)};
+    AdjustWindowRectEx(&frame, FormStyle, FALSE, FormExStyle);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+bool TForm::PreTranslateMessage(const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || !(GetKeyState(VK_CONTROL) & 0x8000))
+        return false;
+    if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd))
+        return false;
+    for (const auto& control : FControls)
+        if (auto* pages = dynamic_cast<TPageControl*>(control.get())) {
+            pages->SelectNextPage(!(GetKeyState(VK_SHIFT) & 0x8000));
+            return true;
+        }
+    return false;
+}
+
+void TForm::DropFiles(HDROP drop)
+{
+    // The path goes to the path field under the point of the drop; the first path of several.
+    POINT point{};
+    DragQueryPoint(drop, &point);
+    ClientToScreen(Handle(), &point);
+    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
+    DragFinish(drop);
+    if (auto* field = dynamic_cast<TBrowseEdit*>(FindControl(WindowFromPoint(point))); field && !path.empty()) {
+        field->SetText(path);
+        SetFocus(field->InputHandle());
+    }
+}
+
 void TForm::Show()
 {
     ShowWindow(Handle(), SW_SHOWNORMAL);
@@ -190,6 +232,15 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CLOSE:
         Close();
+        return 0;
+    case WM_GETMINMAXINFO: {
+        // Never smaller than designed, so that anchored controls never overlap.
+        const SIZE frame = DesignFrameSize();
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {frame.cx, frame.cy};
+        return 0;
+    }
+    case WM_DROPFILES:
+        DropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
     default:
         return DefWindowProcW(Handle(), message, wParam, lParam);

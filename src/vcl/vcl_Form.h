@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -22,7 +24,9 @@ public:
     HWND Handle() const noexcept { return FWindow.Get(); }
     void Show();
     // Closing the main form ends the application.
-    void Close();
+    virtual void Close();
+    // Keys the form acts on before the focused control sees them (Ctrl+Tab). True when handled.
+    bool PreTranslateMessage(const MSG& message);
 
     // The control of the given name and class.
     template <class T>
@@ -47,9 +51,13 @@ private:
     void CreateControls(const TFormDescription& description);
     void ApplyTabOrder(const TFormDescription& description);
     TControl* FindControl(HWND window) const;
+    void DropFiles(HDROP drop);
+    SIZE DesignFrameSize() const;
 
     TWindowHandle FWindow;
     TGdiObject<HFONT> FFont;
     UINT FDpi = 96;
+    int FDesignClientWidth = 0;
+    int FDesignClientHeight = 0;
     std::vector<std::unique_ptr<TControl>> FControls;
 };

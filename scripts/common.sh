@@ -26,11 +26,14 @@ install_missing() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# Builds one preset (mingw-i686 unless named) with warnings as errors.
 build() {
-  if [ ! -f "$PELLWICK_BUILD/CMakeCache.txt" ]; then
-    cmake --preset mingw-i686 -S "$PELLWICK_ROOT" -DPELLWICK_WERROR=ON >/dev/null
+  local preset=${1:-mingw-i686}
+  local folder=$PELLWICK_ROOT/build/${preset#mingw-}
+  if [ ! -f "$folder/CMakeCache.txt" ]; then
+    (cd "$PELLWICK_ROOT" && cmake --preset "$preset" -DPELLWICK_WERROR=ON >/dev/null)
   fi
-  cmake --build "$PELLWICK_BUILD"
+  cmake --build "$folder"
 }
 
 # Wine in the build's own prefix, with one persistent, booted server: each program then starts

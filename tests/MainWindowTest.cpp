@@ -1,85 +1,12 @@
 #include "DialogCatcher.h"
-#include "TempFolder.h"
-#include "frm_Main.h"
-#include "vcl_Application.h"
-
-#include <gtest/gtest.h>
-
-#include <windows.h>
-
-#include <commctrl.h>
+#include "MainWindowFixture.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include <functional>
 #include <vector>
-#include <thread>
 
 namespace {
-
-// The main window in this process, with the scripted tool standing in as the packer tool.
-class MainWindowTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { Application().Initialize(); }
-
-    void SetUp() override
-    {
-        Form = &Application().CreateForm<TfrmMain>();
-        Form->Show();
-        Application().ProcessMessages();
-        WriteFileBytes(Input(), "root");
-    }
-
-    void TearDown() override
-    {
-        SetEnvironmentVariableW(L"PELLWICK_TOOL_SCRIPT", nullptr);
-        Application().DestroyForms();
-    }
-
-    static void Click(TControl& button) { SendMessageW(button.Handle(), BM_CLICK, 0, 0); }
-
-    // Clicks a page's tab as the user's mouse would.
-    void ClickTab(int index)
-    {
-        RECT item{};
-        SendMessageW(Form->pgc1.Handle(), TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-        const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
-        SendMessageW(Form->pgc1.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageW(Form->pgc1.Handle(), WM_LBUTTONUP, 0, at);
-        Application().ProcessMessages();
-    }
-
-    static void Type(TControl& field, const std::wstring& text) { SetWindowTextW(field.InputHandle(), text.c_str()); }
-
-    // What the scripted tool does when the window starts it.
-    static void Script(const std::wstring& steps) { SetEnvironmentVariableW(L"PELLWICK_TOOL_SCRIPT", steps.c_str()); }
-
-    std::wstring Input() const { return Temp.Path() + L"dbRoot.v5"; }
-    std::wstring UnpackParams() const { return L"unpack " + Input() + L" " + Temp.Path() + L"out\\"; }
-    std::wstring Echo(const std::wstring& params) const
-    {
-        return L">> " + ProgramFolder() + L"PellwickPy\\PellwickPy.exe " + params + L" [" + ProgramFolder() + L"]\r\n";
-    }
-
-    void FillUnpack()
-    {
-        Type(Form->edtOpenFileUnpack, Input());
-        Type(Form->diredtUnpack, Temp.Path() + L"out");
-    }
-
-    // Does something from another thread after a pause, as a user acting during a run.
-    static std::thread Later(DWORD ms, std::function<void()> action)
-    {
-        return std::thread([ms, action = std::move(action)] {
-            Sleep(ms);
-            action();
-        });
-    }
-
-    TTempFolder Temp;
-    TfrmMain* Form = nullptr;
-};
 
 TEST_F(MainWindowTest, StateAtStart)
 {
@@ -243,9 +170,13 @@ TEST_F(MainWindowTest, RunDisabledAndTaskbarBusyWhileRunning)
 
 TEST_F(MainWindowTest, ClearLogDuringRunLaterOutputGoesOn)
 {
-    Script(L"out:before\\r\\n\nsleep:800\nout:after\\r\\n");
+    Script(L"out:before\\r\\n\nsleep:1000\nout:after\\r\\n");
     FillUnpack();
-    std::thread user = Later(400, [this] { Click(Form->btnClearLog); });
+    std::thread user = Later(0, [this] {
+        for (int waited = 0; waited < 200 && Form->mmoLog.Text().find(L"before") == std::wstring::npos; ++waited)
+            Sleep(20);
+        Click(Form->btnClearLog);
+    });
     Click(Form->btnRun);
     user.join();
     EXPECT_EQ(Form->mmoLog.Text(), L"after\r\n<< ExitCode = 0\r\n");
@@ -300,46 +231,9 @@ TEST_F(MainWindowTest, LogHoldsMoreThanAnEditBoxsDefault)
     EXPECT_TRUE(Form->mmoLog.Text().ends_with(L"<< ExitCode = 0\r\n"));
 }
 
-} // namespace
 
-namespace {
 
-std::wstring ClipboardText()
-{
-    std::wstring text;
-    if (OpenClipboard(nullptr)) {
-        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-            text = static_cast<const wchar_t*>(GlobalLock(data));
-            GlobalUnlock(data);
-        }
-        CloseClipboard();
-    }
-    return text;
-}
 
-// A key pressed on the focused log, with Ctrl held down.
-void PressWithControl(HWND window, WPARAM key)
-{
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    SendMessageW(window, WM_KEYDOWN, key, 1);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
-}
-
-TEST_F(MainWindowTest, LogLinesSelectAllAndCopy)
-{
-    Form->mmoLog.Append(L"first\r\nsecond\nthird\rlast");
-    EXPECT_EQ(Form->mmoLog.LineCount(), 4);
-    EXPECT_EQ(Form->mmoLog.Text(), L"first\r\nsecond\r\nthird\r\nlast");
-    SetFocus(Form->mmoLog.Handle());
-    PressWithControl(Form->mmoLog.Handle(), 'A');
-    EXPECT_EQ(Form->mmoLog.SelectedText(), L"first\r\nsecond\r\nthird\r\nlast");
-    PressWithControl(Form->mmoLog.Handle(), 'C');
-    EXPECT_EQ(ClipboardText(), L"first\r\nsecond\r\nthird\r\nlast");
-}
 
 TEST_F(MainWindowTest, LogShowsItsLastLineAfterARun)
 {
@@ -354,9 +248,6 @@ TEST_F(MainWindowTest, LogShowsItsLastLineAfterARun)
     EXPECT_EQ(info.nPos + static_cast<int>(info.nPage), info.nMax + 1);
 }
 
-} // namespace
-
-namespace {
 
 // Explorer's drop of files onto the window, at a point of its client area.
 void DropFiles(HWND form, POINT at, const std::vector<std::wstring>& paths)
@@ -384,18 +275,6 @@ POINT CentreIn(HWND form, HWND control)
     return centre;
 }
 
-void PressTab(bool control, bool shift)
-{
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = control ? 0x80 : 0;
-    keys[VK_SHIFT] = shift ? 0x80 : 0;
-    SetKeyboardState(keys);
-    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
-    Application().ProcessMessages();
-    keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
-    SetKeyboardState(keys);
-}
 
 TEST_F(MainWindowTest, DroppedPathGoesToTheFieldUnderIt)
 {
@@ -420,35 +299,8 @@ TEST_F(MainWindowTest, NeverSmallerThanDesigned)
     EXPECT_EQ(client.bottom, 316);
 }
 
-TEST_F(MainWindowTest, TabGoesThroughControlsInOrder)
-{
-    SetFocus(Form->edtOpenFileUnpack.InputHandle());
-    const HWND expected[] = {Form->diredtUnpack.InputHandle(), Form->mmoLog.Handle(), Form->btnClearLog.Handle(),
-                             Form->btnRun.Handle(), Form->btnExit.Handle()};
-    for (const HWND next : expected) {
-        PressTab(false, false);
-        EXPECT_EQ(GetFocus(), next);
-    }
-    PressTab(false, true);
-    EXPECT_EQ(GetFocus(), Form->btnRun.Handle());
-}
 
-TEST_F(MainWindowTest, CtrlTabSwitchesPages)
-{
-    SetFocus(Form->edtOpenFileUnpack.InputHandle());
-    PressTab(true, false);
-    EXPECT_EQ(Form->pgc1.ActivePageIndex(), 1);
-    EXPECT_TRUE(IsWindowVisible(Form->tsPack.Handle()));
-    EXPECT_EQ(GetFocus(), Form->pgc1.Handle());
-    PressTab(true, false);
-    EXPECT_EQ(Form->pgc1.ActivePageIndex(), 0);
-    PressTab(true, true);
-    EXPECT_EQ(Form->pgc1.ActivePageIndex(), 1);
-}
 
-} // namespace
-
-namespace {
 
 BOOL CALLBACK FindSuggestions(HWND window, LPARAM context)
 {

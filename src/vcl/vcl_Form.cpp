@@ -172,12 +172,19 @@ void TForm::DropFiles(HDROP drop)
     // The path goes to the path field under the point of the drop; the first path of several.
     POINT point{};
     DragQueryPoint(drop, &point);
-    ClientToScreen(Handle(), &point);
+    HWND target = Handle();
+    for (;;) {
+        const HWND child = ChildWindowFromPointEx(target, point, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+        if (!child || child == target)
+            break;
+        MapWindowPoints(target, child, &point, 1);
+        target = child;
+    }
     const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
     std::wstring path(length + 1, L'\0');
     path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
     DragFinish(drop);
-    if (auto* field = dynamic_cast<TBrowseEdit*>(FindControl(WindowFromPoint(point))); field && !path.empty()) {
+    if (auto* field = dynamic_cast<TBrowseEdit*>(FindControl(target)); field && !path.empty()) {
         field->SetText(path);
         SetFocus(field->InputHandle());
     }

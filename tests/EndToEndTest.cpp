@@ -153,6 +153,67 @@ private:
     HWND FWindow = nullptr;
 };
 
+// Sets the display's DPI that programs started from now on see, as Windows' display settings do,
+// and puts the earlier setting back.
+class TSystemDpi {
+public:
+    explicit TSystemDpi(DWORD dpi)
+    {
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                        &FKey, nullptr);
+        DWORD size = sizeof(FEarlier);
+        FHadEarlier = RegQueryValueExW(FKey, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&FEarlier),
+                                       &size) == ERROR_SUCCESS;
+        RegSetValueExW(FKey, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi));
+    }
+    ~TSystemDpi()
+    {
+        if (FHadEarlier)
+            RegSetValueExW(FKey, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&FEarlier),
+                           sizeof(FEarlier));
+        else
+            RegDeleteValueW(FKey, L"LogPixels");
+        RegCloseKey(FKey);
+    }
+    TSystemDpi(const TSystemDpi&) = delete;
+    TSystemDpi& operator=(const TSystemDpi&) = delete;
+
+private:
+    HKEY FKey = nullptr;
+    DWORD FEarlier = 96;
+    bool FHadEarlier = false;
+};
+
+std::wstring ScreenshotFolder()
+{
+    const std::wstring app = ProgramFolder();
+    const std::wstring folder = app.substr(0, app.find_last_of(L'\\', app.size() - 2) + 1) + L"screenshots\\";
+    CreateFolders(folder);
+    return folder;
+}
+
+TEST(EndToEnd, SameWindowAtTwiceTheDpi)
+{
+    for (const int dpi : {96, 192}) {
+        const TSystemDpi setting(static_cast<DWORD>(dpi));
+        TPellwick pellwick;
+        RECT client{};
+        GetClientRect(pellwick.Window(), &client);
+        EXPECT_EQ(client.right, MulDiv(559, dpi, 96)) << dpi;
+        EXPECT_EQ(client.bottom, MulDiv(316, dpi, 96)) << dpi;
+        RECT run{};
+        GetWindowRect(pellwick.Control(L"btnRun", L"Button"), &run);
+        EXPECT_EQ(run.right - run.left, MulDiv(75, dpi, 96)) << dpi;
+        pellwick.Type(L"edtOpenFileUnpack", L"C:\\data\\dbRoot.v5");
+        pellwick.Type(L"diredtUnpack", L"C:\\data\\out\\");
+        SetForegroundWindow(pellwick.Window());
+        Sleep(300);
+        SaveWindowScreenshot(pellwick.Window(), ScreenshotFolder() + L"pellwick-" + std::to_wstring(dpi) + L"dpi.png");
+        PostMessageW(pellwick.Window(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(WaitForSingleObject(pellwick.Process(), 10000), WAIT_OBJECT_0);
+    }
+}
+
 TEST(EndToEnd, UnpackThenPackThroughTheWindow)
 {
     TTempFolder temp;
@@ -180,11 +241,9 @@ TEST(EndToEnd, UnpackThenPackThroughTheWindow)
               L"Unpacked 3 components to " + components + L"\r\n"
               L"<< ExitCode = 0\r\n");
 
-    const std::wstring screenshots = app.substr(0, app.find_last_of(L'\\', app.size() - 2) + 1) + L"screenshots\\";
-    CreateFolders(screenshots);
     SetForegroundWindow(pellwick.Window());
     Sleep(300);
-    SaveWindowScreenshot(pellwick.Window(), screenshots + L"pellwick-unpack.png");
+    SaveWindowScreenshot(pellwick.Window(), ScreenshotFolder() + L"pellwick-unpack.png");
 
     pellwick.ClickTab(1);
     pellwick.Type(L"diredtPack", components);

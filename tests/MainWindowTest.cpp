@@ -336,3 +336,48 @@ TEST_F(MainWindowTest, TypingAPathOffersCompletions)
 }
 
 } // namespace
+
+namespace {
+
+RECT BoundsIn(HWND form, HWND control)
+{
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// What the system sends when the window moves to a monitor of another DPI, here 200%.
+TEST_F(MainWindowTest, NewDpiScalesLayoutFontAndButtons)
+{
+    // The suggested rectangle: the new client size inside the frame this window has now.
+    RECT window{};
+    RECT before{};
+    GetWindowRect(Form->Handle(), &window);
+    GetClientRect(Form->Handle(), &before);
+    const RECT frame{40, 30, 40 + 1118 + (window.right - window.left) - before.right,
+                     30 + 632 + (window.bottom - window.top) - before.bottom};
+    SendMessageW(Form->Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&frame));
+
+    RECT client{};
+    GetClientRect(Form->Handle(), &client);
+    EXPECT_EQ(client.right, 1118);
+    EXPECT_EQ(client.bottom, 632);
+    const RECT run = BoundsIn(Form->Handle(), Form->btnRun.Handle());
+    EXPECT_EQ(run.left, 776);
+    EXPECT_EQ(run.top, 566);
+    EXPECT_EQ(run.right - run.left, 150);
+    EXPECT_EQ(run.bottom - run.top, 50);
+    const RECT log = BoundsIn(Form->Handle(), Form->mmoLog.Handle());
+    EXPECT_EQ(log.top, 234);
+    EXPECT_EQ(log.right - log.left, 1120);
+    EXPECT_EQ(log.bottom - log.top, 320);
+    const RECT browse = BoundsIn(Form->Handle(), Form->edtOpenFileUnpack.BrowseButton());
+    EXPECT_EQ(browse.right - browse.left, 36);
+    EXPECT_EQ(browse.bottom - browse.top, 42);
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Form->btnRun.Handle(), WM_GETFONT, 0, 0)), sizeof(font), &font);
+    EXPECT_EQ(font.lfHeight, -22);
+}
+
+} // namespace

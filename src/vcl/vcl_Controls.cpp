@@ -29,11 +29,10 @@ HWND CreateChildWindow(const wchar_t* windowClass, const wchar_t* text, DWORD st
     return window;
 }
 
-RECT ScaledBounds(const TControlDescription& d, const TCreateContext& context)
+RECT ScaledBounds(const TControlDescription& d, UINT dpi)
 {
-    const int left = context.Scale(d.Left);
-    const int top = context.Scale(d.Top);
-    return {left, top, left + context.Scale(d.Width), top + context.Scale(d.Height)};
+    const auto scale = [dpi](int pixels) { return MulDiv(pixels, static_cast<int>(dpi), 96); };
+    return {scale(d.Left), scale(d.Top), scale(d.Left + d.Width), scale(d.Top + d.Height)};
 }
 
 DWORD TabStop(const TControlDescription& d)
@@ -79,12 +78,12 @@ const wchar_t* ContainerWindowClass()
 
 TControl::TControl(const TControlDescription& description, const TCreateContext& context,
                    const wchar_t* windowClass, const wchar_t* windowText, DWORD style, DWORD exStyle)
-    : FName(description.Name), FAnchors(description.Anchors), FDesignBounds(ScaledBounds(description, context))
+    : FName(description.Name), FRow(description), FDpi(context.Dpi), FCreatedDpi(context.Dpi)
 {
     const RECT parent = ClientRectOf(context.Parent);
-    FDesignParent = {parent.right, parent.bottom};
-    FWindow.Reset(CreateChildWindow(windowClass, windowText, style, exStyle, FDesignBounds, context.Parent,
-                                    context.Id, context.Font));
+    FParentAtCreation = {parent.right, parent.bottom};
+    FWindow.Reset(CreateChildWindow(windowClass, windowText, style, exStyle, ScaledBounds(description, FDpi),
+                                    context.Parent, context.Id, context.Font));
 }
 
 std::wstring TControl::Text() const
@@ -111,21 +110,28 @@ void TControl::SetEnabled(bool enabled)
 
 void TControl::Realign()
 {
+    // The control keeps its distance to each side of its parent that it is anchored to.
     const RECT parent = ClientRectOf(GetParent(Handle()));
-    const int dx = parent.right - FDesignParent.cx;
-    const int dy = parent.bottom - FDesignParent.cy;
-    RECT bounds = FDesignBounds;
-    if (FAnchors & akRight) {
+    const int dx = parent.right - MulDiv(FParentAtCreation.cx, static_cast<int>(FDpi), static_cast<int>(FCreatedDpi));
+    const int dy = parent.bottom - MulDiv(FParentAtCreation.cy, static_cast<int>(FDpi), static_cast<int>(FCreatedDpi));
+    RECT bounds = ScaledBounds(FRow, FDpi);
+    if (FRow.Anchors & akRight) {
         bounds.right += dx;
-        if (!(FAnchors & akLeft))
+        if (!(FRow.Anchors & akLeft))
             bounds.left += dx;
     }
-    if (FAnchors & akBottom) {
+    if (FRow.Anchors & akBottom) {
         bounds.bottom += dy;
-        if (!(FAnchors & akTop))
+        if (!(FRow.Anchors & akTop))
             bounds.top += dy;
     }
     Place(bounds);
+}
+
+void TControl::ChangeDpi(UINT dpi, HFONT font)
+{
+    FDpi = dpi;
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 void TControl::Place(const RECT& bounds)
@@ -160,8 +166,7 @@ void TButton::Command(HWND, WORD code)
 // ---- TComboBox
 
 TComboBox::TComboBox(const TControlDescription& description, const TCreateContext& context)
-    : TControl(description, context, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | TabStop(description)),
-      FListHeight(context.Scale(120))
+    : TControl(description, context, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | TabStop(description))
 {
     std::wstring_view items = description.Text;
     while (!items.empty()) {
@@ -186,8 +191,8 @@ void TComboBox::SetItemIndex(int index)
 void TComboBox::Place(const RECT& bounds)
 {
     // A drop-down's window height includes its list.
-    MoveWindow(Handle(), bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top + FListHeight,
-               TRUE);
+    MoveWindow(Handle(), bounds.left, bounds.top, bounds.right - bounds.left,
+               bounds.bottom - bounds.top + Scale(120), TRUE);
 }
 
 // ---- TPageControl, TTabSheet
@@ -266,7 +271,7 @@ TTabSheet::TTabSheet(const TControlDescription& description, const TCreateContex
 
 TBrowseEdit::TBrowseEdit(const TControlDescription& description, const TCreateContext& context, DWORD completion)
     : TControl(description, context, ContainerWindowClass(), L"", 0, WS_EX_CONTROLPARENT),
-      FButtonWidth(context.Scale(18)), FFocusButtonFace((description.Options & coFocusButtonFace) != 0)
+      FFocusButtonFace((description.Options & coFocusButtonFace) != 0)
 {
     const RECT none{};
     FEdit.Reset(CreateChildWindow(L"EDIT", L"", ES_AUTOHSCROLL | TabStop(description), WS_EX_CLIENTEDGE, none,
@@ -305,8 +310,16 @@ void TBrowseEdit::Place(const RECT& bounds)
     TControl::Place(bounds);
     const int width = bounds.right - bounds.left;
     const int height = bounds.bottom - bounds.top;
-    MoveWindow(FEdit.Get(), 0, 0, width - FButtonWidth, height, TRUE);
-    MoveWindow(FButton.Get(), width - FButtonWidth, 0, FButtonWidth, height, TRUE);
+    const int buttonWidth = Scale(18);
+    MoveWindow(FEdit.Get(), 0, 0, width - buttonWidth, height, TRUE);
+    MoveWindow(FButton.Get(), width - buttonWidth, 0, buttonWidth, height, TRUE);
+}
+
+void TBrowseEdit::ChangeDpi(UINT dpi, HFONT font)
+{
+    TControl::ChangeDpi(dpi, font);
+    SendMessageW(FEdit.Get(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SendMessageW(FButton.Get(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 TAdvFileNameEdit::TAdvFileNameEdit(const TControlDescription& description, const TCreateContext& context)

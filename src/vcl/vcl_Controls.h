@@ -42,19 +42,24 @@ public:
 
     // Moves the control after its parent was resized.
     virtual void Realign();
+    // Takes the window's new DPI and the font made for it; Realign then puts the control in place.
+    virtual void ChangeDpi(UINT dpi, HFONT font);
 
 protected:
     TControl(const TControlDescription& description, const TCreateContext& context, const wchar_t* windowClass,
              const wchar_t* windowText, DWORD style, DWORD exStyle = 0);
     virtual void Place(const RECT& bounds);
+    // Pixels at 96 DPI in pixels at the window's DPI.
+    int Scale(int pixelsAt96) const { return MulDiv(pixelsAt96, static_cast<int>(FDpi), 96); }
 
     TWindowHandle FWindow;
 
 private:
     std::wstring FName;
-    unsigned FAnchors;
-    RECT FDesignBounds;
-    SIZE FDesignParent;
+    const TControlDescription& FRow;
+    UINT FDpi;
+    UINT FCreatedDpi;
+    SIZE FParentAtCreation;
 };
 
 class TLabel : public TControl {
@@ -81,9 +86,6 @@ public:
 
 protected:
     void Place(const RECT& bounds) override;
-
-private:
-    int FListHeight;
 };
 
 class TTabSheet;
@@ -125,6 +127,7 @@ public:
     bool OwnsWindow(HWND window) const override;
     void Command(HWND from, WORD code) override;
     HBRUSH ControlColor(HWND from, HDC dc) override;
+    void ChangeDpi(UINT dpi, HFONT font) override;
 
 protected:
     // completion: the platform's path completion for the edit box, files or folders (SHACF_ flags).
@@ -136,7 +139,6 @@ protected:
 private:
     TWindowHandle FEdit;
     TWindowHandle FButton;
-    int FButtonWidth;
     bool FFocusButtonFace;
 };
 

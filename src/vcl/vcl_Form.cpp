@@ -39,33 +39,51 @@ const DWORD FormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 } // namespace
 
 TForm::TForm(const TFormDescription& description)
+    : FDesignClientWidth(description.ClientWidth), FDesignClientHeight(description.ClientHeight),
+      FFontName(description.FontName), FFontHeight(description.FontHeight)
 {
     RegisterFormClass(WindowProc);
-    const HDC screen = GetDC(nullptr);
-    FDpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY));
-    ReleaseDC(nullptr, screen);
-    const auto scale = [this](int pixels) { return MulDiv(pixels, static_cast<int>(FDpi), 96); };
-    FDesignClientWidth = description.ClientWidth;
-    FDesignClientHeight = description.ClientHeight;
-
-    const SIZE frame = DesignFrameSize();
-    const int width = frame.cx;
-    const int height = frame.cy;
+    // Sizes are given at 96 DPI; the window takes them at the DPI of the monitor it opens on.
+    FDpi = GetDpiForSystem();
+    SIZE frame = DesignFrameSize();
     RECT desktop{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
     const HWND window = CreateWindowExW(FormExStyle, FormWindowClass, description.Caption, FormStyle,
-                                        desktop.left + (desktop.right - desktop.left - width) / 2,
-                                        desktop.top + (desktop.bottom - desktop.top - height) / 2, width, height,
-                                        nullptr, nullptr, GetModuleHandleW(nullptr), this);
+                                        desktop.left + (desktop.right - desktop.left - frame.cx) / 2,
+                                        desktop.top + (desktop.bottom - desktop.top - frame.cy) / 2, frame.cx,
+                                        frame.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window)
         throw Exception(L"Cannot create the form's window");
     FWindow.Reset(window);
-
+    if (const UINT dpi = GetDpiForWindow(window); dpi != 0)
+        FDpi = dpi;
+    frame = DesignFrameSize();
+    SetWindowPos(window, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     DragAcceptFiles(window, TRUE);
-    FFont.Reset(CreateFontW(scale(description.FontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                            DEFAULT_PITCH | FF_DONTCARE, description.FontName));
+    MakeFont();
     CreateControls(description);
+}
+
+void TForm::MakeFont()
+{
+    FFont.Reset(CreateFontW(MulDiv(FFontHeight, static_cast<int>(FDpi), 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                            DEFAULT_PITCH | FF_DONTCARE, FFontName.c_str()));
+}
+
+void TForm::ChangeDpi(UINT dpi, const RECT& suggested)
+{
+    FDpi = dpi;
+    // The controls take the new font before the old one goes.
+    const TGdiObject<HFONT> oldFont = std::move(FFont);
+    MakeFont();
+    for (const auto& control : FControls)
+        control->ChangeDpi(dpi, FFont.Get());
+    SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const auto& control : FControls)
+        control->Realign();
+    InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 TForm::~TForm()
@@ -147,9 +165,13 @@ void TForm::DoCreate()
 
 SIZE TForm::DesignFrameSize() const
 {
-    RECT frame{0, 0, MulDiv(FDesignClientWidth, static_cast<int>(FDpi), 96),
-               MulDiv(FDesignClientHeight, static_cast<int>(FDpi), 96)};
-    AdjustWindowRectEx(&frame, FormStyle, FALSE, FormExStyle);
+    const int width = MulDiv(FDesignClientWidth, static_cast<int>(FDpi), 96);
+    const int height = MulDiv(FDesignClientHeight, static_cast<int>(FDpi), 96);
+    // Once the window exists, its own frame counts: it is what the user sees around the client area.
+    if (RECT window{}, client{}; Handle() && GetWindowRect(Handle(), &window) && GetClientRect(Handle(), &client))
+        return {width + (window.right - window.left) - client.right, height + (window.bottom - window.top) - client.bottom};
+    RECT frame{0, 0, width, height};
+    AdjustWindowRectExForDpi(&frame, FormStyle, FALSE, FormExStyle, FDpi);
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
@@ -246,6 +268,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {frame.cx, frame.cy};
         return 0;
     }
+    case WM_DPICHANGED:
+        ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_DROPFILES:
         DropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;

@@ -53,11 +53,15 @@ private:
     TControl* FindControl(HWND window) const;
     void DropFiles(HDROP drop);
     SIZE DesignFrameSize() const;
+    void MakeFont();
+    void ChangeDpi(UINT dpi, const RECT& suggested);
 
     TWindowHandle FWindow;
     TGdiObject<HFONT> FFont;
     UINT FDpi = 96;
     int FDesignClientWidth = 0;
     int FDesignClientHeight = 0;
+    std::wstring FFontName;
+    int FFontHeight = 0;
     std::vector<std::unique_ptr<TControl>> FControls;
 };

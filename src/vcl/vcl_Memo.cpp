@@ -45,17 +45,29 @@ TMemo::TMemo(const TControlDescription& description, const TCreateContext& conte
     : TControl(description, context, RegisteredMemoClass(WindowProc), L"",
                WS_VSCROLL | WS_HSCROLL | (description.TabOrder >= 0 ? WS_TABSTOP : 0), WS_EX_CLIENTEDGE)
 {
+    MeasureFont(context.Font);
+    SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    UpdateScrollBars();
+}
+
+void TMemo::MeasureFont(HFONT font)
+{
     const HDC dc = GetDC(Handle());
-    const HGDIOBJ previous = SelectObject(dc, context.Font);
+    const HGDIOBJ previous = SelectObject(dc, font);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, previous);
     ReleaseDC(Handle(), dc);
     FLineHeight = std::max(1, static_cast<int>(metrics.tmHeight));
     FAverageCharWidth = std::max(1, static_cast<int>(metrics.tmAveCharWidth));
-    FMargin = context.Scale(2);
-    SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    UpdateScrollBars();
+    FMargin = Scale(2);
+}
+
+void TMemo::ChangeDpi(UINT dpi, HFONT font)
+{
+    TControl::ChangeDpi(dpi, font);
+    MeasureFont(font);
+    RedrawNow();
 }
 
 void TMemo::Clear()

@@ -20,6 +20,7 @@ public:
     int LineCount() const { return static_cast<int>(FLines.size()); }
     const std::wstring& Line(int index) const { return FLines[static_cast<size_t>(index)]; }
     std::wstring SelectedText() const;
+    void ChangeDpi(UINT dpi, HFONT font) override;
 
 private:
     struct TPosition {
@@ -43,6 +44,7 @@ private:
     int VisibleLines() const;
     TPosition HitTest(POINT point) const;
     void KeyDown(WPARAM key);
+    void MeasureFont(HFONT font);
     void ShowContextMenu(LPARAM at);
 
     std::vector<std::wstring> FLines{std::wstring()};

@@ -2,6 +2,7 @@
 // this process through its window's controls.
 #include "Screenshot.h"
 #include "TempFolder.h"
+#include "WindowQueries.h"
 #include "frm_Main_Form.h"
 #include "u_Handle.h"
 
@@ -26,28 +27,12 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000)
     return condition();
 }
 
-std::wstring TextOf(HWND window)
-{
-    const auto length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(
-        SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()))));
-    return text;
-}
-
 struct TFind {
     DWORD Process;
     int Id;
     const wchar_t* WindowClass;
     HWND Found;
 };
-
-bool IsOfClass(HWND window, const wchar_t* windowClass)
-{
-    wchar_t name[64];
-    GetClassNameW(window, name, 64);
-    return lstrcmpiW(name, windowClass) == 0;
-}
 
 BOOL CALLBACK MatchControl(HWND child, LPARAM context)
 {
@@ -65,7 +50,7 @@ BOOL CALLBACK MatchMainWindow(HWND window, LPARAM context)
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     if (process == find.Process && IsOfClass(window, find.WindowClass) && IsWindowVisible(window) &&
-        TextOf(window) == L"Pellwick") {
+        WindowText(window) == L"Pellwick") {
         find.Found = window;
         return FALSE;
     }
@@ -134,7 +119,7 @@ public:
         const HWND log = Control(L"mmoLog", L"PellwickMemo");
         std::wstring text;
         WaitUntil([&] {
-            text = TextOf(log);
+            text = WindowText(log);
             return text.find(L"<< ExitCode = ") != std::wstring::npos && text.ends_with(L"\r\n");
         });
         return text;

@@ -60,3 +60,17 @@ private:
 };
 
 TApplication& Application();
+
+// Runs a window procedure's handler; what it raises goes to the standard report, never to the platform.
+template <class Handler>
+LRESULT ReportingExceptions(Handler&& handler) noexcept
+{
+    try {
+        return handler();
+    } catch (const std::exception& error) {
+        Application().HandleException(error);
+    } catch (...) {
+        Application().HandleUnknownException();
+    }
+    return 0;
+}

@@ -15,8 +15,6 @@ struct TCreateContext {
     int Id;
     UINT Dpi;
     HFONT Font;
-
-    int Scale(int pixelsAt96) const { return MulDiv(pixelsAt96, static_cast<int>(Dpi), 96); }
 };
 
 // A window on a form, made from one row of the form description. It keeps its place relative to

@@ -291,12 +291,5 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     if (!form || !form->FWindow.Get())
         return DefWindowProcW(window, message, wParam, lParam);
-    try {
-        return form->HandleMessage(message, wParam, lParam);
-    } catch (const std::exception& error) {
-        Application().HandleException(error);
-    } catch (...) {
-        Application().HandleUnknownException();
-    }
-    return 0;
+    return ReportingExceptions([&] { return form->HandleMessage(message, wParam, lParam); });
 }

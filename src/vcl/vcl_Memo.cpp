@@ -452,12 +452,5 @@ LRESULT CALLBACK TMemo::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     auto* memo = reinterpret_cast<TMemo*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!memo || message == WM_NCDESTROY)
         return DefWindowProcW(window, message, wParam, lParam);
-    try {
-        return memo->HandleMessage(message, wParam, lParam);
-    } catch (const std::exception& error) {
-        Application().HandleException(error);
-    } catch (...) {
-        Application().HandleUnknownException();
-    }
-    return 0;
+    return ReportingExceptions([&] { return memo->HandleMessage(message, wParam, lParam); });
 }

@@ -1,13 +1,8 @@
 #include "DialogCatcher.h"
 
-namespace {
+#include "WindowQueries.h"
 
-std::wstring WindowText(HWND window)
-{
-    wchar_t text[1024];
-    const int length = GetWindowTextW(window, text, 1024);
-    return std::wstring(text, static_cast<size_t>(length));
-}
+namespace {
 
 struct TSearch {
     DWORD Process;
@@ -19,9 +14,7 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM context)
     auto& search = *reinterpret_cast<TSearch*>(context);
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    wchar_t windowClass[16];
-    GetClassNameW(window, windowClass, 16);
-    if (process == search.Process && IsWindowVisible(window) && std::wstring(windowClass) == L"#32770") {
+    if (process == search.Process && IsWindowVisible(window) && IsOfClass(window, L"#32770")) {
         search.Found = window;
         return FALSE;
     }
@@ -30,9 +23,7 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM context)
 
 BOOL CALLBACK FindMessageText(HWND child, LPARAM context)
 {
-    wchar_t windowClass[16];
-    GetClassNameW(child, windowClass, 16);
-    if (std::wstring(windowClass) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) {
+    if (IsOfClass(child, L"Static") && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) {
         const std::wstring text = WindowText(child);
         auto& longest = *reinterpret_cast<std::wstring*>(context);
         if (text.size() > longest.size())

@@ -155,12 +155,11 @@ void TForm::ApplyTabOrder(const TFormDescription& description)
 
 void TForm::DoCreate()
 {
-    try {
+    ReportingExceptions([this] {
         if (OnCreate)
             OnCreate(*this);
-    } catch (const std::exception& error) {
-        Application().HandleException(error);
-    }
+        return LRESULT{0};
+    });
 }
 
 SIZE TForm::DesignFrameSize() const

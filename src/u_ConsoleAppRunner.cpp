@@ -3,6 +3,8 @@
 #include "u_SystemText.h"
 #include "u_TextCodec.h"
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -29,8 +31,10 @@ std::wstring UniquePipeName()
 // Folds every CR CR LF into CR LF, in one pass from left to right.
 void MendLineBreaks(std::string& text)
 {
-    size_t write = 0;
-    for (size_t read = 0; read < text.size(); ++read) {
+    size_t write = text.find("\r\r\n");
+    if (write == std::string::npos)
+        return;
+    for (size_t read = write; read < text.size(); ++read) {
         if (text[read] == '\r' && read + 2 < text.size() && text[read + 1] == '\r' && text[read + 2] == '\n')
             continue;
         text[write++] = text[read];
@@ -246,9 +250,10 @@ DWORD TConsoleAppRunner::CancelPendingRead() noexcept
 
 void TConsoleAppRunner::TakeChunk(DWORD count)
 {
-    for (DWORD i = 0; i < count; ++i)
-        if (FBuffer[i] != '\0')
-            FHeld.push_back(FBuffer[i]);
+    const auto start = static_cast<std::ptrdiff_t>(FHeld.size());
+    FHeld.append(FBuffer.data(), count);
+    if (std::memchr(FBuffer.data(), '\0', count))
+        FHeld.erase(std::remove(FHeld.begin() + start, FHeld.end(), '\0'), FHeld.end());
     DeliverHeld(false);
 }
 

@@ -97,7 +97,7 @@ int main()
             seconds = Seconds(start);
             longestWaitMs = probe.LongestMs();
         }
-        const size_t logLength = form.mmoLog.Text().size();
+        const auto logLength = static_cast<size_t>(GetWindowTextLengthW(form.mmoLog.Handle()));
         const double alone = RunnerAlone(tool, L"unpack");
         std::printf("%2d MB: window %.2f s (%.3f s/MB), runner alone %.2f s, window/runner %.2f (target <= 2), "
                     "log %zu characters, longest wait of a window message %.0f ms (target <= 150)\n",

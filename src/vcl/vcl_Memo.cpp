@@ -72,7 +72,8 @@ void TMemo::ChangeDpi(UINT dpi, HFONT font)
 
 void TMemo::Clear()
 {
-    FLines.assign(1, std::wstring());
+    FText.clear();
+    FLineStarts.assign(1, 0);
     FLength = 0;
     FLongestLine = 0;
     FAnchor = FCaret = {};
@@ -96,13 +97,13 @@ void TMemo::Append(const std::wstring& text)
         if (c == L'\r' || c == L'\n') {
             if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
                 ++i;
-            FLines.emplace_back();
+            FLineStarts.push_back(FText.size());
             continue;
         }
         const size_t end = text.find_first_of(L"\r\n", i);
         const size_t count = (end == std::wstring::npos ? text.size() : end) - i;
-        FLines.back().append(text, i, count);
-        FLongestLine = std::max(FLongestLine, FLines.back().size());
+        FText.append(text, i, count);
+        FLongestLine = std::max(FLongestLine, FText.size() - FLineStarts.back());
         i += count - 1;
     }
     FLength += added;
@@ -128,14 +129,20 @@ void TMemo::RedrawNow()
     InvalidateRect(Handle(), nullptr, FALSE);
 }
 
+std::wstring_view TMemo::Line(size_t index) const
+{
+    const size_t end = index + 1 < FLineStarts.size() ? FLineStarts[index + 1] : FText.size();
+    return std::wstring_view(FText).substr(FLineStarts[index], end - FLineStarts[index]);
+}
+
 std::wstring TMemo::AllText() const
 {
     std::wstring text;
     text.reserve(FLength);
-    for (size_t i = 0; i < FLines.size(); ++i) {
+    for (size_t i = 0; i < FLineStarts.size(); ++i) {
         if (i > 0)
             text += L"\r\n";
-        text += FLines[i];
+        text += Line(i);
     }
     return text;
 }
@@ -145,17 +152,18 @@ std::wstring TMemo::SelectedText() const
     const TPosition from = std::min(FAnchor, FCaret);
     const TPosition to = std::max(FAnchor, FCaret);
     if (from.Line == to.Line)
-        return FLines[from.Line].substr(from.Column, to.Column - from.Column);
-    std::wstring text = FLines[from.Line].substr(from.Column);
+        return std::wstring(Line(from.Line).substr(from.Column, to.Column - from.Column));
+    std::wstring text(Line(from.Line).substr(from.Column));
     for (size_t line = from.Line + 1; line < to.Line; ++line)
-        text += L"\r\n" + FLines[line];
-    return text + L"\r\n" + FLines[to.Line].substr(0, to.Column);
+        (text += L"\r\n") += Line(line);
+    (text += L"\r\n") += Line(to.Line).substr(0, to.Column);
+    return text;
 }
 
 void TMemo::SelectAll()
 {
     FAnchor = {};
-    FCaret = {FLines.size() - 1, FLines.back().size()};
+    FCaret = {FLineStarts.size() - 1, FText.size() - FLineStarts.back()};
     RedrawNow();
 }
 
@@ -209,7 +217,7 @@ TMemo::TPosition TMemo::HitTest(POINT point) const
 {
     const int row = FTopLine + static_cast<int>(point.y) / FLineHeight - (point.y < 0 ? 1 : 0);
     const size_t line = static_cast<size_t>(std::clamp(row, 0, LineCount() - 1));
-    const std::wstring& text = FLines[line];
+    const std::wstring_view text = Line(line);
     const int x = static_cast<int>(point.x) + FLeft - FMargin;
     if (x <= 0 || text.empty())
         return {line, 0};
@@ -217,7 +225,7 @@ TMemo::TPosition TMemo::HitTest(POINT point) const
     const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
     int fit = 0;
     SIZE size{};
-    GetTextExtentExPointW(dc, text.c_str(), static_cast<int>(text.size()), x, &fit, nullptr, &size);
+    GetTextExtentExPointW(dc, text.data(), static_cast<int>(text.size()), x, &fit, nullptr, &size);
     SelectObject(dc, previous);
     ReleaseDC(Handle(), dc);
     return {line, static_cast<size_t>(fit)};
@@ -225,11 +233,11 @@ TMemo::TPosition TMemo::HitTest(POINT point) const
 
 void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client) const
 {
-    const std::wstring& text = FLines[line];
+    const std::wstring_view text = Line(line);
     const RECT row{client.left, y, client.right, y + FLineHeight};
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-    ExtTextOutW(dc, FMargin - FLeft, y, ETO_OPAQUE | ETO_CLIPPED, &row, text.c_str(), static_cast<UINT>(text.size()),
+    ExtTextOutW(dc, FMargin - FLeft, y, ETO_OPAQUE | ETO_CLIPPED, &row, text.data(), static_cast<UINT>(text.size()),
                 nullptr);
 
     const TPosition from = std::min(FAnchor, FCaret);
@@ -240,8 +248,8 @@ void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client) const
     const size_t last = line == to.Line ? to.Column : text.size();
     SIZE before{};
     SIZE selected{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(first), &before);
-    GetTextExtentPoint32W(dc, text.c_str() + first, static_cast<int>(last - first), &selected);
+    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(first), &before);
+    GetTextExtentPoint32W(dc, text.data() + first, static_cast<int>(last - first), &selected);
     // A selected line break shows as a little room after the line's text.
     const int breakWidth = line < to.Line ? FAverageCharWidth : 0;
     const int left = FMargin - FLeft + before.cx;
@@ -249,7 +257,7 @@ void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client) const
     const bool focused = GetFocus() == Handle();
     SetTextColor(dc, GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
-    ExtTextOutW(dc, left, y, ETO_OPAQUE | ETO_CLIPPED, &band, text.c_str() + first, static_cast<UINT>(last - first),
+    ExtTextOutW(dc, left, y, ETO_OPAQUE | ETO_CLIPPED, &band, text.data() + first, static_cast<UINT>(last - first),
                 nullptr);
 }
 

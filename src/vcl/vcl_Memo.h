@@ -3,6 +3,7 @@
 #include "vcl_Controls.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The log view: lines of text with both scroll bars, which the user can scroll, select and copy
@@ -17,8 +18,8 @@ public:
     // Adds text at the end, every CR LF, lone CR and lone LF starting a new line, and brings the last
     // line into view. Raises Exception when the memo cannot hold it, leaving the memo as it was.
     void Append(const std::wstring& text);
-    int LineCount() const { return static_cast<int>(FLines.size()); }
-    const std::wstring& Line(int index) const { return FLines[static_cast<size_t>(index)]; }
+    int LineCount() const { return static_cast<int>(FLineStarts.size()); }
+    std::wstring_view Line(size_t index) const;
     std::wstring SelectedText() const;
     void ChangeDpi(UINT dpi, HFONT font) override;
 
@@ -47,7 +48,10 @@ private:
     void MeasureFont(HFONT font);
     void ShowContextMenu(LPARAM at);
 
-    std::vector<std::wstring> FLines{std::wstring()};
+    // The lines' characters one after another, and where each line starts: one allocation for all
+    // the text, however many lines it has.
+    std::wstring FText;
+    std::vector<size_t> FLineStarts{0};
     size_t FLength = 0;      // characters, each line break counted as CR LF
     size_t FLongestLine = 0; // characters of the longest line, for the horizontal range
     size_t FLimit = static_cast<size_t>(-1);

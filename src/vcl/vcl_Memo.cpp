@@ -5,6 +5,7 @@
 #include "u_Exception.h"
 
 #include <algorithm>
+#include <limits>
 #include <windowsx.h>
 
 namespace {
@@ -316,7 +317,8 @@ void TMemo::KeyDown(WPARAM key)
         ScrollTo(control ? 0 : FTopLine, 0);
         break;
     case VK_END:
-        ScrollTo(control ? LineCount() : FTopLine, control ? 0 : FLeft);
+        // Ctrl+End goes to the last line, End to the right edge of the longest line.
+        ScrollTo(control ? LineCount() : FTopLine, control ? 0 : std::numeric_limits<int>::max() / 2);
         break;
     default:
         break;

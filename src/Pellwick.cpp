@@ -7,7 +7,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     try {
         Application().Initialize();
-        Application().MainFormOnTaskBar = true;
         Application().CreateForm<TfrmMain>();
         Application().Run();
         Application().DestroyForms();

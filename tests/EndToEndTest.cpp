@@ -28,7 +28,6 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000)
 }
 
 struct TFind {
-    DWORD Process;
     int Id;
     const wchar_t* WindowClass;
     HWND Found;
@@ -39,19 +38,6 @@ BOOL CALLBACK MatchControl(HWND child, LPARAM context)
     auto& find = *reinterpret_cast<TFind*>(context);
     if (GetDlgCtrlID(child) == find.Id && IsOfClass(child, find.WindowClass)) {
         find.Found = child;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CALLBACK MatchMainWindow(HWND window, LPARAM context)
-{
-    auto& find = *reinterpret_cast<TFind*>(context);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == find.Process && IsOfClass(window, find.WindowClass) && IsWindowVisible(window) &&
-        WindowText(window) == L"Pellwick") {
-        find.Found = window;
         return FALSE;
     }
     return TRUE;
@@ -86,7 +72,7 @@ public:
 
     HWND Control(const wchar_t* name, const wchar_t* windowClass) const
     {
-        TFind find{FProcessId, ControlId(MainFormDescription, name), windowClass, nullptr};
+        TFind find{ControlId(MainFormDescription, name), windowClass, nullptr};
         EnumChildWindows(FWindow, MatchControl, reinterpret_cast<LPARAM>(&find));
         if (!find.Found)
             throw std::runtime_error("control not found");
@@ -128,9 +114,7 @@ public:
 private:
     HWND FindWindowOfProcess() const
     {
-        TFind find{FProcessId, 0, L"PellwickForm", nullptr};
-        EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&find));
-        return find.Found;
+        return FindTopLevelWindow(FProcessId, L"PellwickForm", L"Pellwick");
     }
 
     THandle FProcess;

@@ -17,8 +17,6 @@ public:
     // Sets up COM and the common controls for this thread.
     void Initialize();
 
-    // The main window is a top-level window with a taskbar button of its own.
-    bool MainFormOnTaskBar = true;
     std::wstring Title = L"Pellwick";
 
     // Creates a form; the first one made is the main form. The forms live until DestroyForms.

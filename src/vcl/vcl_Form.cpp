@@ -34,6 +34,7 @@ void RegisterFormClass(WNDPROC procedure)
 }
 
 const DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+// A form has a taskbar button of its own.
 const DWORD FormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 
 } // namespace

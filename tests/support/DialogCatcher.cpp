@@ -4,23 +4,6 @@
 
 namespace {
 
-struct TSearch {
-    DWORD Process;
-    HWND Found;
-};
-
-BOOL CALLBACK FindDialog(HWND window, LPARAM context)
-{
-    auto& search = *reinterpret_cast<TSearch*>(context);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == search.Process && IsWindowVisible(window) && IsOfClass(window, L"#32770")) {
-        search.Found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 BOOL CALLBACK FindMessageText(HWND child, LPARAM context)
 {
     if (IsOfClass(child, L"Static") && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) {
@@ -51,17 +34,15 @@ std::vector<TDialogCatcher::TSeen> TDialogCatcher::Seen() const
 void TDialogCatcher::Watch()
 {
     while (!FStop) {
-        TSearch search{GetCurrentProcessId(), nullptr};
-        EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.Found) {
+        if (const HWND dialog = FindTopLevelWindow(GetCurrentProcessId(), L"#32770")) {
             std::wstring text;
-            EnumChildWindows(search.Found, FindMessageText, reinterpret_cast<LPARAM>(&text));
+            EnumChildWindows(dialog, FindMessageText, reinterpret_cast<LPARAM>(&text));
             {
                 const std::lock_guard<std::mutex> hold(FLock);
-                FSeen.push_back({WindowText(search.Found), text});
+                FSeen.push_back({WindowText(dialog), text});
             }
-            SendMessageW(search.Found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-            while (IsWindow(search.Found) && !FStop)
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            while (IsWindow(dialog) && !FStop)
                 Sleep(10);
         }
         Sleep(20);

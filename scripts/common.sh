@@ -1,20 +1,29 @@
-# Shared steps of scripts/launch and scripts/test: install what is missing, build, and run Wine.
-# Sourced, not run.
+# Shared steps of scripts/launch, scripts/test and scripts/bench: install what is missing, build, and
+# run Wine on a display. Sourced, not run.
 
 PELLWICK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PELLWICK_BUILD=$PELLWICK_ROOT/build/i686
+PELLWICK_LOGS=$PELLWICK_BUILD/helper-logs
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Installs, from Debian's packages, whatever of the toolchain, Wine and Xvfb is not there yet.
+# Every package the scripts and tests use, each by name: apt may be set up to leave out what a
+# package only recommends. Wine's own fonts and X extensions are among what it merely recommends.
+PELLWICK_PACKAGES=(
+  cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
+  wine wine32:i386 fonts-wine
+  libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxcomposite1:i386 libxfixes3:i386
+  libxinerama1:i386
+  xvfb evilwm
+)
+
+# Installs, from Debian's packages, whatever of PELLWICK_PACKAGES is not there yet.
 install_missing() {
-  local wanted=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
-                wine wine32:i386 xvfb evilwm)
   local missing=()
   local package
-  for package in "${wanted[@]}"; do
+  for package in "${PELLWICK_PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -23,7 +32,7 @@ install_missing() {
     as_root dpkg --add-architecture i386
   fi
   as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 # Builds one preset (mingw-i686 unless named) with warnings as errors.
@@ -36,21 +45,38 @@ build() {
   cmake --build "$folder"
 }
 
-# Wine in the build's own prefix, with one persistent, booted server: each program then starts
-# quickly, and Wine's background services never hold a caller's pipes open.
+# Fails, naming the helper and showing what it said, unless the process is still alive.
+require_alive() {
+  local name=$1 pid=$2 log=$3
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "error: $name (pid $pid) is not running." >&2
+    [ -s "$log" ] && sed 's/^/  /' "$log" >&2
+    return 1
+  fi
+}
+
+# Wine in the build's own prefix, with one persistent server: each program then starts quickly, and
+# Wine's background services never hold a caller's pipes open.
+WINESERVER_PID=
 wine_start() {
   export WINEPREFIX=$PELLWICK_BUILD/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p "$PELLWICK_LOGS"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Creating the Wine prefix (once)..."
     wineboot -i </dev/null >/dev/null 2>&1
     wineserver -w
   fi
-  wineserver -p </dev/null >/dev/null 2>&1
+  # In the foreground of a background job, so that its pid is the server's own and can be checked.
+  wineserver -f -p </dev/null >/dev/null 2>"$PELLWICK_LOGS/wineserver.log" &
+  WINESERVER_PID=$!
   wineboot </dev/null >/dev/null 2>&1
+  require_alive wineserver "$WINESERVER_PID" "$PELLWICK_LOGS/wineserver.log"
 }
 
 wine_stop() {
-  wineserver -k >/dev/null 2>&1 || true
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+  WINESERVER_PID=
+  return 0
 }
 
 # An X server for the windows, unless the caller already has a display. A small window manager runs
@@ -59,19 +85,37 @@ XVFB_PID=
 WM_PID=
 display_start() {
   if [ -n "${DISPLAY:-}" ] && [ "${1:-}" != "--private" ]; then return 0; fi
-  local fifo
+  mkdir -p "$PELLWICK_LOGS"
+  local fifo number=
   fifo=$(mktemp -u) && mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null \
+    2>"$PELLWICK_LOGS/xvfb.log" &
   XVFB_PID=$!
-  read -r number <"$fifo"
+  read -r number <"$fifo" || true
   rm -f "$fifo"
+  [ -n "$number" ] || { require_alive Xvfb "$XVFB_PID" "$PELLWICK_LOGS/xvfb.log" || return 1; }
   export DISPLAY=:$number
-  evilwm </dev/null >/dev/null 2>&1 &
+  # "fixed" is built into the X server; the window manager's default font comes from a package
+  # that a machine may lack.
+  evilwm -fn fixed </dev/null >/dev/null 2>"$PELLWICK_LOGS/evilwm.log" &
   WM_PID=$!
+  sleep 0.5
+  require_alive Xvfb "$XVFB_PID" "$PELLWICK_LOGS/xvfb.log"
+  require_alive evilwm "$WM_PID" "$PELLWICK_LOGS/evilwm.log"
 }
 
 display_stop() {
   [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
   WM_PID= XVFB_PID=
+  return 0
+}
+
+# The EXIT trap of every script: stops what was started and keeps the script's own exit status.
+cleanup() {
+  local status=$?
+  set +e
+  wine_stop
+  display_stop
+  exit "$status"
 }

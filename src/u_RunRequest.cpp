@@ -5,6 +5,8 @@
 #include "u_FileSystem.h"
 #include "u_PathCombine.h"
 
+#include <algorithm>
+
 namespace {
 
 const wchar_t ToolRelativePath[] = L"PellwickPy\\PellwickPy.exe";
@@ -21,15 +23,26 @@ std::wstring Trim(const std::wstring& text)
     return text.substr(first, last - first);
 }
 
+// A path field's text as a path: what surrounds it trimmed, one pair of surrounding quotes dropped
+// (Explorer's "Copy as path" adds them), and "/" read as "\", as Windows reads it.
+std::wstring FieldPath(const std::wstring& text)
+{
+    std::wstring path = Trim(text);
+    if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"')
+        path = Trim(path.substr(1, path.size() - 2));
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
 TRunOutcome DecideUnpack(const TRunRequest& request, TToolCommand command)
 {
-    std::wstring input = Trim(request.UnpackInput);
+    std::wstring input = FieldPath(request.UnpackInput);
     if (!input.empty())
         input = ResolveFile(request.AppDir, input);
     if (!FileExists(input))
         return TUserMessage{L"Please, select input dbRoot.v5 file first!"};
 
-    const std::wstring output = Trim(request.UnpackOutput);
+    const std::wstring output = FieldPath(request.UnpackOutput);
     if (output.empty())
         return TUserMessage{L"Please, set output folder first!"};
 
@@ -52,12 +65,12 @@ TRunOutcome DecidePack(const TRunRequest& request, TToolCommand command)
         AssertionFailure();
     }
 
-    std::wstring output = Trim(request.PackOutput);
+    std::wstring output = FieldPath(request.PackOutput);
     if (output.empty())
         return TUserMessage{L"Please, set output file name first!"};
     output = ResolveFile(request.AppDir, output);
 
-    const std::wstring input = Trim(request.PackInput);
+    const std::wstring input = FieldPath(request.PackInput);
     if (input.empty() || !FolderExists(ResolveFolder(request.AppDir, input)))
         return TUserMessage{L"Please, set folder with components first!"};
 

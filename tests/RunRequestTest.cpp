@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <windows.h>
 
 namespace {
@@ -96,6 +98,18 @@ const TRequestCase RequestCases[] = {
      L"unpack \"{app}with blank\\db Root.v5\" \"{app}out dir\\\\\""},
     {"UnicodeFileName", 0, L"\u00dcnic\u00f8de \u65e5\u672c.v5", L"\u00f8ut", L"", L"", 0, Expect::Params,
      L"unpack \"{app}\u00dcnic\u00f8de \u65e5\u672c.v5\" {app}\u00f8ut\\"},
+    // What users paste: Explorer's quoted paths, and forward slashes as Windows reads them.
+    {"QuotedPaths", 0, L" \"dbRoot.v5\" ", L"\"out dir\"", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 \"{app}out dir\\\\\""},
+    {"QuotesOnlyAreAnEmptyField", 0, L"\"\"", L"out", L"", L"", 0, Expect::Message, NoInput},
+    {"ForwardSlashesRelative", 0, L"./components/../dbRoot.v5", L"a/b/", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 {app}a\\b\\"},
+    {"ForwardSlashRootRelative", 0, L"dbRoot.v5", L"/top/x", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 {drive}top\\x\\"},
+    {"ForwardSlashesUnc", 0, L"dbRoot.v5", L"//server/share/x", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 \\\\server\\share\\x\\"},
+    {"ForwardSlashesAfterDrive", 0, L"dbRoot.v5", L"C:/data/x", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 C:\\data\\x\\"},
     {"FileFieldEndingInBackslash", 0, L"components\\", L"out", L"", L"", 0, Expect::Assertion, nullptr},
     {"FileFieldEndingInColon", 0, L"D:", L"out", L"", L"", 0, Expect::Assertion, nullptr},
     // Pack: the output file is checked before the input folder.
@@ -111,6 +125,9 @@ const TRequestCase RequestCases[] = {
      L"pack --xml \"{app}with blank\\\\\" \"{app}new file.v5\""},
     {"PackUncOutputFile", 1, L"", L"", L"components", L"\\\\server\\share\\out.v5", 1, Expect::Params,
      L"pack --proto {app}components\\ \\\\server\\share\\out.v5"},
+    {"PackQuotedPaths", 1, L"", L"", L"\"with blank\"", L"\"D:/x/new.v5\"", 0, Expect::Params,
+     L"pack --xml \"{app}with blank\\\\\" D:\\x\\new.v5"},
+    {"PackOutputEndingInSlash", 1, L"", L"", L"components", L"out/", 0, Expect::Assertion, nullptr},
     {"PackOutputEndingInBackslash", 1, L"", L"", L"components", L"out\\", 0, Expect::Assertion, nullptr},
     // The type is decided before any field is looked at; unknown pages and types are internal errors.
     {"PackNoTypeSelected", 1, L"", L"", L"", L"", -1, Expect::Assertion, nullptr},
@@ -184,6 +201,12 @@ TEST_F(RunRequestTest, PathsOverTheOldLengthLimit)
     const TRunOutcome pack = DecideRun({App, 1, L"", L"", deep + L"components", deep + L"new.v5", 0});
     ASSERT_TRUE(std::holds_alternative<TToolCommand>(pack));
     EXPECT_EQ(std::get<TToolCommand>(pack).Params, L"pack --xml " + deep + L"components\\ " + deep + L"new.v5");
+
+    std::wstring slashed = deep + L"dbRoot.v5";
+    std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
+    const TRunOutcome withSlashes = DecideRun({App, 0, slashed, L"out", L"", L"", 0});
+    ASSERT_TRUE(std::holds_alternative<TToolCommand>(withSlashes));
+    EXPECT_TRUE(std::get<TToolCommand>(withSlashes).Params.starts_with(L"unpack " + deep + L"dbRoot.v5 "));
 
     const TRunOutcome missing = DecideRun({App, 0, deep + L"other.v5", L"out", L"", L"", 0});
     ASSERT_TRUE(std::holds_alternative<TUserMessage>(missing));

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <memory>
+
 using MainWindowFocusTest = MainWindowTest;
 
 namespace {
@@ -278,5 +281,135 @@ TEST_P(BrowseKeyTable, KeyInTheFieldOpensItsDialog)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrowseKeyTable, ::testing::ValuesIn(BrowseKeyCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+struct TDialogStartCase {
+    const char* Name;
+    int Page;
+    TBrowseEdit& (*Field)(TfrmMain& form);
+    const wchar_t* Text; // "{temp}" stands for the test's temporary folder
+    int Command;         // what the user presses in the dialog
+    const wchar_t* Chosen; // the field's text after the dialog; nullptr: as it was
+    const wchar_t* Shown;  // an item the dialog's view shows; nullptr: not looked at
+};
+
+void PrintTo(const TDialogStartCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+// OK in a file dialog takes the folder and the name it opened with; a folder browser opens inside
+// the folder, which shows what it holds.
+const TDialogStartCase DialogStartCases[] = {
+    {"OpenAtTheFile", 0, [](TfrmMain& f) -> TBrowseEdit& { return f.edtOpenFileUnpack; }, L"{temp}sub\\dbRoot.v5",
+     IDOK, L"{temp}sub\\dbRoot.v5", nullptr},
+    {"SaveInTheNearestFolderThatExists", 1, [](TfrmMain& f) -> TBrowseEdit& { return f.edtOutFilePack; },
+     L"{temp}sub\\missing\\new.v5", IDOK, L"{temp}sub\\new.v5", nullptr},
+    {"FolderInsideTheFolder", 0, [](TfrmMain& f) -> TBrowseEdit& { return f.diredtUnpack; }, L"{temp}sub",
+     IDCANCEL, nullptr, L"inside"},
+    {"FolderNotThereYet", 1, [](TfrmMain& f) -> TBrowseEdit& { return f.diredtPack; }, L"{temp}sub\\not\\yet",
+     IDCANCEL, nullptr, L"inside"},
+};
+
+class BrowseDialogTable : public MainWindowTest, public ::testing::WithParamInterface<TDialogStartCase> {
+protected:
+    std::wstring Expand(const wchar_t* text) const
+    {
+        std::wstring expanded = text;
+        if (const size_t at = expanded.find(L"{temp}"); at != std::wstring::npos)
+            expanded.replace(at, 6, Temp.Path());
+        return expanded;
+    }
+};
+
+TEST_P(BrowseDialogTable, DialogOpensWhereTheFieldPoints)
+{
+    const TDialogStartCase& c = GetParam();
+    CreateFolders(Temp.Path() + L"sub\\inside");
+    WriteFileBytes(Temp.Path() + L"sub\\dbRoot.v5", "root");
+    ClickTab(c.Page);
+    TBrowseEdit& field = c.Field(*Form);
+    Type(field, Expand(c.Text));
+    std::vector<TDialogCatcher::TSeen> seen;
+    {
+        TDialogCatcher catcher(c.Command);
+        SendMessageW(field.BrowseButton(), BM_CLICK, 0, 0);
+        seen = catcher.Seen();
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(field.Text(), Expand(c.Chosen ? c.Chosen : c.Text));
+    if (c.Shown) {
+        if (seen[0].Items.empty())
+            GTEST_SKIP() << "the dialog's view is no list view here, so what it shows can't be read";
+        EXPECT_NE(std::find(seen[0].Items.begin(), seen[0].Items.end(), c.Shown), seen[0].Items.end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrowseDialogTable, ::testing::ValuesIn(DialogStartCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+using TState = TTaskbarProgress::TState;
+
+struct TRunEndCase {
+    const char* Name;
+    bool Elsewhere; // another window is in the foreground when the run ends
+    const wchar_t* Script;
+    TState State;
+    bool Flashing;
+};
+
+void PrintTo(const TRunEndCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TRunEndCase RunEndCases[] = {
+    {"SuccessWatched", false, L"exit:0", TState::None, false},
+    {"SuccessElsewhere", true, L"exit:0", TState::None, true},
+    {"FailureWatched", false, L"exit:3", TState::Error, false},
+    {"FailureElsewhere", true, L"exit:3", TState::Error, true},
+};
+
+class RunEndTable : public MainWindowTest, public ::testing::WithParamInterface<TRunEndCase> {};
+
+// What the taskbar button shows at the end of a run, and after the user comes back to the window.
+TEST_P(RunEndTable, EndOfARunShowsOnTheTaskbarUntilTheWindowIsActivated)
+{
+    const TRunEndCase& c = GetParam();
+    Script(c.Script);
+    FillUnpack();
+    std::unique_ptr<TOtherWindow> other;
+    if (c.Elsewhere) {
+        other = std::make_unique<TOtherWindow>();
+        ASSERT_EQ(GetForegroundWindow(), other->Handle());
+    }
+    // Run as pressed just before the user went elsewhere: a click would bring the window back.
+    Form->btnRunClick(*Form);
+    EXPECT_EQ(Form->Taskbar().State(), c.State);
+    EXPECT_EQ(Form->Taskbar().Flashing(), c.Flashing);
+    // The user comes back to the window from elsewhere.
+    if (!other)
+        other = std::make_unique<TOtherWindow>();
+    TOtherWindow::Activate(Form->Handle());
+    EXPECT_EQ(Form->Taskbar().State(), TState::None);
+    EXPECT_FALSE(Form->Taskbar().Flashing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunEndTable, ::testing::ValuesIn(RunEndCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(MainWindowFocusTest, FailureShowsUntilTheNextRunStarts)
+{
+    FillUnpack();
+    Script(L"exit:3");
+    Click(Form->btnRun);
+    ASSERT_EQ(Form->Taskbar().State(), TState::Error);
+    Script(L"sleep:600\nexit:0");
+    TState duringRun = TState::Error;
+    std::thread probe = Later(300, [&] { duringRun = Form->Taskbar().State(); });
+    Click(Form->btnRun);
+    probe.join();
+    EXPECT_EQ(duringRun, TState::Busy);
+    EXPECT_EQ(Form->Taskbar().State(), TState::None);
+}
 
 } // namespace

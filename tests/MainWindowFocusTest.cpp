@@ -297,10 +297,10 @@ void PrintTo(const TDialogStartCase& c, std::ostream* out)
     *out << c.Name;
 }
 
-// OK in a file dialog takes the folder and the name it opened with; a folder browser opens inside
-// the folder, which shows what it holds.
+// OK in a file dialog takes the folder and the name it opened with, as the shell writes them; a folder
+// browser opens inside the folder, which shows what it holds.
 const TDialogStartCase DialogStartCases[] = {
-    {"OpenAtTheFile", 0, [](TfrmMain& f) -> TBrowseEdit& { return f.edtOpenFileUnpack; }, L"{temp}sub\\dbRoot.v5",
+    {"OpenAtTheFile", 0, [](TfrmMain& f) -> TBrowseEdit& { return f.edtOpenFileUnpack; }, L"{temp}other\\..\\sub\\dbRoot.v5",
      IDOK, L"{temp}sub\\dbRoot.v5", nullptr},
     {"SaveInTheNearestFolderThatExists", 1, [](TfrmMain& f) -> TBrowseEdit& { return f.edtOutFilePack; },
      L"{temp}sub\\missing\\new.v5", IDOK, L"{temp}sub\\new.v5", nullptr},

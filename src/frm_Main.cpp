@@ -9,25 +9,34 @@ namespace {
 
 const wchar_t ClosingCaption[] = L"Pellwick (closes when the packer tool has finished)";
 
-// Marks a run as going on, with Run disabled, until the scope ends, however it ends.
+// Marks a run as going on, with Run disabled, until the scope ends, however it ends. The focus that
+// Run held moves on meanwhile, and comes back unless the user put it elsewhere.
 class TRunInProgress {
 public:
-    TRunInProgress(bool& running, TControl& runButton) : FRunning(running), FRunButton(runButton)
+    TRunInProgress(bool& running, TForm& form, TControl& runButton)
+        : FRunning(running), FForm(form), FRunButton(runButton),
+          FHadFocus(form.FocusedWindow() == runButton.Handle())
     {
         FRunning = true;
         FRunButton.SetEnabled(false);
+        FMovedTo = FForm.FocusedWindow();
     }
     TRunInProgress(const TRunInProgress&) = delete;
     TRunInProgress& operator=(const TRunInProgress&) = delete;
     ~TRunInProgress()
     {
         FRunButton.SetEnabled(true);
+        if (FHadFocus && FForm.FocusedWindow() == FMovedTo)
+            FForm.FocusControl(FRunButton);
         FRunning = false;
     }
 
 private:
     bool& FRunning;
+    TForm& FForm;
     TControl& FRunButton;
+    bool FHadFocus;
+    HWND FMovedTo = nullptr;
 };
 
 } // namespace
@@ -44,6 +53,7 @@ TfrmMain::TfrmMain()
       FTaskbar(Handle())
 {
     OnCreate = [this](TObject& sender) { FormCreate(sender); };
+    OnActivate = [this](TObject& sender) { FormActivate(sender); };
     btnRun.OnClick = [this](TObject& sender) { btnRunClick(sender); };
     btnClearLog.OnClick = [this](TObject& sender) { btnClearLogClick(sender); };
     btnExit.OnClick = [this](TObject& sender) { btnExitClick(sender); };
@@ -56,7 +66,13 @@ void TfrmMain::FormCreate(TObject&)
     FAppDir = exeName.substr(0, exeName.find_last_of(L'\\') + 1);
     pgc1.SetActivePageIndex(0);
     cbbType.SetItemIndex(0);
+    FocusControl(edtOpenFileUnpack);
     CreateRunner();
+}
+
+void TfrmMain::FormActivate(TObject&)
+{
+    FTaskbar.Attended();
 }
 
 void TfrmMain::CreateRunner()
@@ -77,18 +93,46 @@ void TfrmMain::btnRunClick(TObject&)
     const TRunOutcome outcome = DecideRun(CurrentRequest());
     if (const auto* message = std::get_if<TUserMessage>(&outcome)) {
         MessageDlg(message->Text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0);
+        if (const TControl* field = FieldControl(message->Field))
+            FocusControl(*field);
         return;
     }
     // The window opened without a runner when it could not be made at start: try once more.
     if (!FRunner)
         CreateRunner();
 
-    const auto& command = std::get<TToolCommand>(outcome);
+    const unsigned long exitCode = RunTool(std::get<TToolCommand>(outcome));
+    // The end of a run shows on the taskbar button, where a user who went elsewhere meanwhile sees it.
+    if (exitCode != 0)
+        FTaskbar.SetState(TTaskbarProgress::TState::Error);
+    if (GetForegroundWindow() != Handle())
+        FTaskbar.Flash();
+}
+
+unsigned long TfrmMain::RunTool(const TToolCommand& command)
+{
     mmoLog.Clear();
     // Disabled Run is what keeps a second run from starting inside this one.
-    const TRunInProgress running(FRunning, btnRun);
+    const TRunInProgress running(FRunning, *this, btnRun);
     const TBusyOnTaskbar busy(FTaskbar);
-    FRunner->Run(command.ToolPath, command.Params, FAppDir);
+    return FRunner->Run(command.ToolPath, command.Params, FAppDir);
+}
+
+const TControl* TfrmMain::FieldControl(TRequestField field) const
+{
+    switch (field) {
+    case TRequestField::UnpackInput:
+        return &edtOpenFileUnpack;
+    case TRequestField::UnpackOutput:
+        return &diredtUnpack;
+    case TRequestField::PackInput:
+        return &diredtPack;
+    case TRequestField::PackOutput:
+        return &edtOutFilePack;
+    case TRequestField::None:
+        break;
+    }
+    return nullptr;
 }
 
 void TfrmMain::btnClearLogClick(TObject&)

@@ -34,6 +34,7 @@ public:
     TButton& btnExit;
 
     void FormCreate(TObject& Sender);
+    void FormActivate(TObject& Sender);
     void btnRunClick(TObject& Sender);
     void btnClearLogClick(TObject& Sender);
     void btnExitClick(TObject& Sender);
@@ -44,6 +45,10 @@ public:
 
 private:
     TRunRequest CurrentRequest() const;
+    // The field that a message of the Run request is about, if any.
+    const TControl* FieldControl(TRequestField field) const;
+    // Runs the packer tool with Run disabled and the taskbar button busy; returns its exit code.
+    unsigned long RunTool(const TToolCommand& command);
     void CreateRunner();
     void AppendLog(TConsoleAppRunner& Sender, const std::wstring& Text);
     bool KeepRunning(TConsoleAppRunner& Sender);

@@ -40,11 +40,11 @@ TRunOutcome DecideUnpack(const TRunRequest& request, TToolCommand command)
     if (!input.empty())
         input = ResolveFile(request.AppDir, input);
     if (!FileExists(input))
-        return TUserMessage{L"Please, select input dbRoot.v5 file first!"};
+        return TUserMessage{L"Please, select input dbRoot.v5 file first!", TRequestField::UnpackInput};
 
     const std::wstring output = FieldPath(request.UnpackOutput);
     if (output.empty())
-        return TUserMessage{L"Please, set output folder first!"};
+        return TUserMessage{L"Please, set output folder first!", TRequestField::UnpackOutput};
 
     command.Params =
         L"unpack " + QuoteArgument(input) + L' ' + QuoteArgument(ResolveFolder(request.AppDir, output));
@@ -67,12 +67,12 @@ TRunOutcome DecidePack(const TRunRequest& request, TToolCommand command)
 
     std::wstring output = FieldPath(request.PackOutput);
     if (output.empty())
-        return TUserMessage{L"Please, set output file name first!"};
+        return TUserMessage{L"Please, set output file name first!", TRequestField::PackOutput};
     output = ResolveFile(request.AppDir, output);
 
     const std::wstring input = FieldPath(request.PackInput);
     if (input.empty() || !FolderExists(ResolveFolder(request.AppDir, input)))
-        return TUserMessage{L"Please, set folder with components first!"};
+        return TUserMessage{L"Please, set folder with components first!", TRequestField::PackInput};
 
     command.Params = L"pack " + typeSwitch + L' ' + QuoteArgument(ResolveFolder(request.AppDir, input)) + L' ' +
                      QuoteArgument(output);

@@ -14,9 +14,13 @@ struct TRunRequest {
     int TypeIndex = 0; // 0 = XML, 1 = ProtoBuffer, -1 = none selected
 };
 
+// The field of the request that a message is about.
+enum class TRequestField { None, UnpackInput, UnpackOutput, PackInput, PackOutput };
+
 // Tells the user what is missing; the request ends there.
 struct TUserMessage {
     std::wstring Text;
+    TRequestField Field = TRequestField::None;
 };
 
 // The packer tool to start and its argument string.

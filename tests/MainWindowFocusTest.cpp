@@ -1,8 +1,12 @@
 // Tests that need the keyboard focus or the clipboard, which windows of other programs can take:
 // they run while no other test runs.
+#include "DialogCatcher.h"
 #include "MainWindowFixture.h"
 
 #include <windows.h>
+
+#include <algorithm>
+#include <memory>
 
 using MainWindowFocusTest = MainWindowTest;
 
@@ -82,6 +86,330 @@ TEST_F(MainWindowFocusTest, CtrlTabSwitchesPages)
     EXPECT_EQ(Form->pgc1.ActivePageIndex(), 0);
     PressTab(true, true);
     EXPECT_EQ(Form->pgc1.ActivePageIndex(), 1);
+}
+
+// The focus of the window's thread, asked from any thread.
+HWND FocusOf(HWND window)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndFocus;
+}
+
+// Another program's window, as far as activation goes: a top-level window that takes the foreground.
+class TOtherWindow {
+public:
+    TOtherWindow()
+        : FWindow(CreateWindowExW(0, L"STATIC", L"elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                  nullptr, nullptr, nullptr, nullptr))
+    {
+        Activate(FWindow.Get());
+    }
+    HWND Handle() const noexcept { return FWindow.Get(); }
+
+    static void Activate(HWND window)
+    {
+        SetForegroundWindow(window);
+        SetActiveWindow(window);
+        Application().ProcessMessages();
+    }
+
+private:
+    TWindowHandle FWindow;
+};
+
+TEST_F(MainWindowFocusTest, FocusStartsInTheFirstField)
+{
+    EXPECT_EQ(GetFocus(), Form->edtOpenFileUnpack.InputHandle());
+}
+
+TEST_F(MainWindowFocusTest, FocusOnRunMovesOnDuringTheRunAndComesBack)
+{
+    Script(L"sleep:600");
+    FillUnpack();
+    SetFocus(Form->btnRun.Handle());
+    HWND duringRun = nullptr;
+    std::thread probe = Later(300, [&] { duringRun = FocusOf(Form->Handle()); });
+    PostMessageW(Form->btnRun.Handle(), WM_KEYDOWN, VK_SPACE, 0);
+    PostMessageW(Form->btnRun.Handle(), WM_KEYUP, VK_SPACE, 0xC0000001);
+    Application().ProcessMessages();
+    probe.join();
+    EXPECT_EQ(duringRun, Form->btnExit.Handle());
+    EXPECT_EQ(GetFocus(), Form->btnRun.Handle());
+}
+
+TEST_F(MainWindowFocusTest, FocusPutElsewhereDuringTheRunStaysThere)
+{
+    Script(L"sleep:600");
+    FillUnpack();
+    SetFocus(Form->btnRun.Handle());
+    std::thread user = Later(300, [this] { PostMessageW(Form->btnClearLog.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, 0); });
+    Click(Form->btnRun);
+    user.join();
+    EXPECT_EQ(GetFocus(), Form->btnClearLog.Handle());
+}
+
+TEST_F(MainWindowFocusTest, FocusOnExitMovesOnWhenClosingDuringARun)
+{
+    Script(L"sleep:600");
+    FillUnpack();
+    HWND whileClosing = nullptr;
+    std::thread user = Later(300, [&] {
+        SendMessageW(Form->Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Form->btnExit.Handle()), TRUE);
+        Click(Form->btnExit);
+        whileClosing = FocusOf(Form->Handle());
+    });
+    Click(Form->btnRun);
+    user.join();
+    EXPECT_EQ(whileClosing, Form->edtOpenFileUnpack.InputHandle());
+}
+
+TEST_F(MainWindowFocusTest, FocusComesBackWhenTheWindowIsActivatedAgain)
+{
+    SetFocus(Form->diredtUnpack.InputHandle());
+    {
+        const TOtherWindow other;
+        ASSERT_EQ(GetActiveWindow(), other.Handle());
+        TOtherWindow::Activate(Form->Handle());
+        ASSERT_EQ(GetActiveWindow(), Form->Handle());
+        EXPECT_EQ(GetFocus(), Form->diredtUnpack.InputHandle());
+    }
+}
+
+struct TFieldCase {
+    const char* Name;
+    int Page;
+    const wchar_t* UnpackOutput;
+    const wchar_t* PackInput;
+    const wchar_t* PackOutput;
+    TBrowseEdit& (*Field)(TfrmMain& form);
+};
+
+void PrintTo(const TFieldCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TFieldCase FieldCases[] = {
+    {"UnpackNoInput", 0, L"out", L"", L"", [](TfrmMain& f) -> TBrowseEdit& { return f.edtOpenFileUnpack; }},
+    {"UnpackNoOutput", 0, L" ", L"", L"", [](TfrmMain& f) -> TBrowseEdit& { return f.diredtUnpack; }},
+    {"PackNoOutput", 1, L"", L"nowhere", L"", [](TfrmMain& f) -> TBrowseEdit& { return f.edtOutFilePack; }},
+    {"PackNoComponents", 1, L"", L"nowhere", L"new.v5", [](TfrmMain& f) -> TBrowseEdit& { return f.diredtPack; }},
+};
+
+class FieldTable : public MainWindowTest, public ::testing::WithParamInterface<TFieldCase> {};
+
+TEST_P(FieldTable, AfterTheMessageTheFocusIsInTheField)
+{
+    const TFieldCase& c = GetParam();
+    ClickTab(c.Page);
+    if (c.Page == 0 && c.UnpackOutput[0] == L' ')
+        Type(Form->edtOpenFileUnpack, Input());
+    Type(Form->diredtUnpack, c.UnpackOutput);
+    Type(Form->diredtPack, c.PackInput);
+    Type(Form->edtOutFilePack, c.PackOutput);
+    SetFocus(Form->btnRun.Handle());
+    {
+        TDialogCatcher catcher;
+        Click(Form->btnRun);
+        ASSERT_EQ(catcher.Seen().size(), 1u);
+    }
+    Application().ProcessMessages();
+    const HWND field = c.Field(*Form).InputHandle();
+    EXPECT_EQ(GetFocus(), field);
+    // As a dialog does, the field's text is selected, ready to be typed over.
+    DWORD start = 1;
+    DWORD end = 0;
+    SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, static_cast<DWORD>(GetWindowTextLengthW(field)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FieldTable, ::testing::ValuesIn(FieldCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// A key pressed in a field, as the keyboard delivers it.
+enum class TBrowseKey { F4, AltDown };
+
+struct TBrowseKeyCase {
+    const char* Name;
+    int Page;
+    TBrowseKey Key;
+    const wchar_t* Caption; // nullptr: the platform's own caption
+    TBrowseEdit& (*Field)(TfrmMain& form);
+};
+
+void PrintTo(const TBrowseKeyCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TBrowseKeyCase BrowseKeyCases[] = {
+    {"OpenFileF4", 0, TBrowseKey::F4, nullptr, [](TfrmMain& f) -> TBrowseEdit& { return f.edtOpenFileUnpack; }},
+    {"UnpackFolderAltDown", 0, TBrowseKey::AltDown, L"Select Directory",
+     [](TfrmMain& f) -> TBrowseEdit& { return f.diredtUnpack; }},
+    {"PackFolderF4", 1, TBrowseKey::F4, L"Select Directory", [](TfrmMain& f) -> TBrowseEdit& { return f.diredtPack; }},
+    {"SaveFileAltDown", 1, TBrowseKey::AltDown, nullptr, [](TfrmMain& f) -> TBrowseEdit& { return f.edtOutFilePack; }},
+};
+
+class BrowseKeyTable : public MainWindowTest, public ::testing::WithParamInterface<TBrowseKeyCase> {};
+
+TEST_P(BrowseKeyTable, KeyInTheFieldOpensItsDialog)
+{
+    const TBrowseKeyCase& c = GetParam();
+    ClickTab(c.Page);
+    TBrowseEdit& field = c.Field(*Form);
+    Type(field, L"typed");
+    SetFocus(field.InputHandle());
+    {
+        TDialogCatcher catcher(IDCANCEL);
+        if (c.Key == TBrowseKey::F4)
+            PostMessageW(field.InputHandle(), WM_KEYDOWN, VK_F4, 1);
+        else
+            PostMessageW(field.InputHandle(), WM_SYSKEYDOWN, VK_DOWN, 1 | (1 << 29));
+        Application().ProcessMessages();
+        const auto seen = catcher.Seen();
+        ASSERT_EQ(seen.size(), 1u);
+        if (c.Caption) {
+            EXPECT_EQ(seen[0].Caption, c.Caption);
+        }
+    }
+    EXPECT_EQ(field.Text(), L"typed");
+    EXPECT_EQ(GetFocus(), field.InputHandle());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrowseKeyTable, ::testing::ValuesIn(BrowseKeyCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+struct TDialogStartCase {
+    const char* Name;
+    int Page;
+    TBrowseEdit& (*Field)(TfrmMain& form);
+    const wchar_t* Text; // "{temp}" stands for the test's temporary folder
+    int Command;         // what the user presses in the dialog
+    const wchar_t* Chosen; // the field's text after the dialog; nullptr: as it was
+    const wchar_t* Shown;  // an item the dialog's view shows; nullptr: not looked at
+};
+
+void PrintTo(const TDialogStartCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+// OK in a file dialog takes the folder and the name it opened with, as the shell writes them; a folder
+// browser opens inside the folder, which shows what it holds.
+const TDialogStartCase DialogStartCases[] = {
+    {"OpenAtTheFile", 0, [](TfrmMain& f) -> TBrowseEdit& { return f.edtOpenFileUnpack; }, L"{temp}other\\..\\sub\\dbRoot.v5",
+     IDOK, L"{temp}sub\\dbRoot.v5", nullptr},
+    {"SaveInTheNearestFolderThatExists", 1, [](TfrmMain& f) -> TBrowseEdit& { return f.edtOutFilePack; },
+     L"{temp}sub\\missing\\new.v5", IDOK, L"{temp}sub\\new.v5", nullptr},
+    {"FolderInsideTheFolder", 0, [](TfrmMain& f) -> TBrowseEdit& { return f.diredtUnpack; }, L"{temp}sub",
+     IDCANCEL, nullptr, L"inside"},
+    {"FolderNotThereYet", 1, [](TfrmMain& f) -> TBrowseEdit& { return f.diredtPack; }, L"{temp}sub\\not\\yet",
+     IDCANCEL, nullptr, L"inside"},
+};
+
+class BrowseDialogTable : public MainWindowTest, public ::testing::WithParamInterface<TDialogStartCase> {
+protected:
+    std::wstring Expand(const wchar_t* text) const
+    {
+        std::wstring expanded = text;
+        if (const size_t at = expanded.find(L"{temp}"); at != std::wstring::npos)
+            expanded.replace(at, 6, Temp.Path());
+        return expanded;
+    }
+};
+
+TEST_P(BrowseDialogTable, DialogOpensWhereTheFieldPoints)
+{
+    const TDialogStartCase& c = GetParam();
+    CreateFolders(Temp.Path() + L"sub\\inside");
+    WriteFileBytes(Temp.Path() + L"sub\\dbRoot.v5", "root");
+    ClickTab(c.Page);
+    TBrowseEdit& field = c.Field(*Form);
+    Type(field, Expand(c.Text));
+    std::vector<TDialogCatcher::TSeen> seen;
+    {
+        TDialogCatcher catcher(c.Command);
+        SendMessageW(field.BrowseButton(), BM_CLICK, 0, 0);
+        seen = catcher.Seen();
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(field.Text(), Expand(c.Chosen ? c.Chosen : c.Text));
+    if (c.Shown) {
+        if (seen[0].Items.empty())
+            GTEST_SKIP() << "the dialog's view is no list view here, so what it shows can't be read";
+        EXPECT_NE(std::find(seen[0].Items.begin(), seen[0].Items.end(), c.Shown), seen[0].Items.end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrowseDialogTable, ::testing::ValuesIn(DialogStartCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+using TState = TTaskbarProgress::TState;
+
+struct TRunEndCase {
+    const char* Name;
+    bool Elsewhere; // another window is in the foreground when the run ends
+    const wchar_t* Script;
+    TState State;
+    bool Flashing;
+};
+
+void PrintTo(const TRunEndCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TRunEndCase RunEndCases[] = {
+    {"SuccessWatched", false, L"exit:0", TState::None, false},
+    {"SuccessElsewhere", true, L"exit:0", TState::None, true},
+    {"FailureWatched", false, L"exit:3", TState::Error, false},
+    {"FailureElsewhere", true, L"exit:3", TState::Error, true},
+};
+
+class RunEndTable : public MainWindowTest, public ::testing::WithParamInterface<TRunEndCase> {};
+
+// What the taskbar button shows at the end of a run, and after the user comes back to the window.
+TEST_P(RunEndTable, EndOfARunShowsOnTheTaskbarUntilTheWindowIsActivated)
+{
+    const TRunEndCase& c = GetParam();
+    Script(c.Script);
+    FillUnpack();
+    std::unique_ptr<TOtherWindow> other;
+    if (c.Elsewhere) {
+        other = std::make_unique<TOtherWindow>();
+        ASSERT_EQ(GetForegroundWindow(), other->Handle());
+    }
+    // Run as pressed just before the user went elsewhere: a click would bring the window back.
+    Form->btnRunClick(*Form);
+    EXPECT_EQ(Form->Taskbar().State(), c.State);
+    EXPECT_EQ(Form->Taskbar().Flashing(), c.Flashing);
+    // The user comes back to the window from elsewhere.
+    if (!other)
+        other = std::make_unique<TOtherWindow>();
+    TOtherWindow::Activate(Form->Handle());
+    EXPECT_EQ(Form->Taskbar().State(), TState::None);
+    EXPECT_FALSE(Form->Taskbar().Flashing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunEndTable, ::testing::ValuesIn(RunEndCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(MainWindowFocusTest, FailureShowsUntilTheNextRunStarts)
+{
+    FillUnpack();
+    Script(L"exit:3");
+    Click(Form->btnRun);
+    ASSERT_EQ(Form->Taskbar().State(), TState::Error);
+    Script(L"sleep:600\nexit:0");
+    TState duringRun = TState::Error;
+    std::thread probe = Later(300, [&] { duringRun = Form->Taskbar().State(); });
+    Click(Form->btnRun);
+    probe.join();
+    EXPECT_EQ(duringRun, TState::Busy);
+    EXPECT_EQ(Form->Taskbar().State(), TState::None);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "vcl_Controls.h"
 
+#include "vcl_Application.h"
 #include "vcl_Dialogs.h"
 
 #include "u_Exception.h"
@@ -38,6 +39,13 @@ RECT ScaledBounds(const TControlDescription& d, UINT dpi)
 DWORD TabStop(const TControlDescription& d)
 {
     return d.TabOrder >= 0 ? WS_TABSTOP : 0;
+}
+
+// Relative paths in a field count from the program's folder, as they do for a Run.
+std::wstring ProgramFolder()
+{
+    const std::wstring exeName = Application().ExeName();
+    return exeName.substr(0, exeName.find_last_of(L'\\') + 1);
 }
 
 // Pages and browse edits pass what their children report on to the form.
@@ -105,6 +113,9 @@ bool TControl::Enabled() const
 
 void TControl::SetEnabled(bool enabled)
 {
+    // Disabled with the focus, the control would leave it nowhere: it goes on to the next control first.
+    if (const HWND focus = GetFocus(); !enabled && focus && (focus == Handle() || IsChild(Handle(), focus)))
+        SendMessageW(GetAncestor(Handle(), GA_ROOT), WM_NEXTDLGCTL, 0, FALSE);
     EnableWindow(Handle(), enabled);
 }
 
@@ -278,7 +289,31 @@ TBrowseEdit::TBrowseEdit(const TControlDescription& description, const TCreateCo
                                   Handle(), context.Id, context.Font));
     FButton.Reset(CreateChildWindow(L"BUTTON", L"...", BS_PUSHBUTTON, 0, none, Handle(), 0, context.Font));
     SHAutoComplete(FEdit.Get(), completion | SHACF_AUTOSUGGEST_FORCE_ON | SHACF_AUTOAPPEND_FORCE_OFF);
+    SetWindowSubclass(FEdit.Get(), EditProc, 0, reinterpret_cast<DWORD_PTR>(this));
     Realign();
+}
+
+// F4 and Alt+Down open the browse dialog from the keyboard, as they open a combo box's list.
+LRESULT CALLBACK TBrowseEdit::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                       DWORD_PTR self)
+{
+    if ((message == WM_KEYDOWN && wParam == VK_F4) || (message == WM_SYSKEYDOWN && wParam == VK_DOWN)) {
+        ReportingExceptions([self] {
+            reinterpret_cast<TBrowseEdit*>(self)->BrowseIntoField();
+            return LRESULT{0};
+        });
+        return 0;
+    }
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(window, EditProc, 0);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void TBrowseEdit::BrowseIntoField()
+{
+    if (const std::wstring path = Browse(); !path.empty())
+        SetText(path);
+    SetFocus(FEdit.Get());
 }
 
 bool TBrowseEdit::OwnsWindow(HWND window) const
@@ -289,9 +324,7 @@ bool TBrowseEdit::OwnsWindow(HWND window) const
 void TBrowseEdit::Command(HWND from, WORD code)
 {
     if (from == FButton.Get() && code == BN_CLICKED) {
-        if (const std::wstring path = Browse(); !path.empty())
-            SetText(path);
-        SetFocus(FEdit.Get());
+        BrowseIntoField();
     } else if (from == FEdit.Get() && FFocusButtonFace && (code == EN_SETFOCUS || code == EN_KILLFOCUS)) {
         InvalidateRect(FEdit.Get(), nullptr, TRUE);
     }
@@ -329,7 +362,7 @@ TAdvFileNameEdit::TAdvFileNameEdit(const TControlDescription& description, const
 
 std::wstring TAdvFileNameEdit::Browse()
 {
-    return BrowseForFile(GetAncestor(Handle(), GA_ROOT), FSaveDialog);
+    return BrowseForFile(GetAncestor(Handle(), GA_ROOT), FSaveDialog, FileDialogStart(ProgramFolder(), Text()));
 }
 
 TAdvDirectoryEdit::TAdvDirectoryEdit(const TControlDescription& description, const TCreateContext& context)
@@ -339,5 +372,6 @@ TAdvDirectoryEdit::TAdvDirectoryEdit(const TControlDescription& description, con
 
 std::wstring TAdvDirectoryEdit::Browse()
 {
-    return BrowseForFolder(GetAncestor(Handle(), GA_ROOT), FBrowseDialogText);
+    return BrowseForFolder(GetAncestor(Handle(), GA_ROOT), FBrowseDialogText,
+                           FolderDialogStart(ProgramFolder(), Text()));
 }

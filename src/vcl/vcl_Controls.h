@@ -135,6 +135,11 @@ protected:
     virtual std::wstring Browse() = 0;
 
 private:
+    static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                     DWORD_PTR self);
+    // Opens the browse dialog; the path chosen becomes the text, and the focus stays in the field.
+    void BrowseIntoField();
+
     TWindowHandle FEdit;
     TWindowHandle FButton;
     bool FFocusButtonFace;

@@ -10,7 +10,7 @@ namespace {
 
 // The path the user chose in a common item dialog, or empty.
 std::wstring ShowItemDialog(REFCLSID dialogClass, HWND owner, FILEOPENDIALOGOPTIONS extraOptions,
-                            const std::wstring& title)
+                            const std::wstring& title, const TDialogStart& start)
 {
     TInterfacePtr<IFileDialog> dialog;
     if (FAILED(CoCreateInstance(dialogClass, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
@@ -21,6 +21,13 @@ std::wstring ShowItemDialog(REFCLSID dialogClass, HWND owner, FILEOPENDIALOGOPTI
     dialog->SetOptions(options | FOS_FORCEFILESYSTEM | extraOptions);
     if (!title.empty())
         dialog->SetTitle(title.c_str());
+    // A folder that the shell can't name leaves the dialog where it would open anyway.
+    if (TInterfacePtr<IShellItem> folder;
+        !start.Folder.empty() && SUCCEEDED(SHCreateItemFromParsingName(start.Folder.c_str(), nullptr, IID_IShellItem,
+                                                                      reinterpret_cast<void**>(folder.Put()))))
+        dialog->SetFolder(folder.Get());
+    if (!start.FileName.empty())
+        dialog->SetFileName(start.FileName.c_str());
     if (FAILED(dialog->Show(owner)))
         return {};
     TInterfacePtr<IShellItem> item;
@@ -92,13 +99,13 @@ int MessageDlg(const std::wstring& message, TMsgDlgType type, std::initializer_l
     return MessageBoxIndirectW(&params);
 }
 
-std::wstring BrowseForFile(HWND owner, bool save)
+std::wstring BrowseForFile(HWND owner, bool save, const TDialogStart& start)
 {
-    return save ? ShowItemDialog(CLSID_FileSaveDialog, owner, 0, L"")
-                : ShowItemDialog(CLSID_FileOpenDialog, owner, FOS_FILEMUSTEXIST, L"");
+    return save ? ShowItemDialog(CLSID_FileSaveDialog, owner, 0, L"", start)
+                : ShowItemDialog(CLSID_FileOpenDialog, owner, FOS_FILEMUSTEXIST, L"", start);
 }
 
-std::wstring BrowseForFolder(HWND owner, const std::wstring& title)
+std::wstring BrowseForFolder(HWND owner, const std::wstring& title, const TDialogStart& start)
 {
-    return ShowItemDialog(CLSID_FileOpenDialog, owner, FOS_PICKFOLDERS, title);
+    return ShowItemDialog(CLSID_FileOpenDialog, owner, FOS_PICKFOLDERS, title, start);
 }

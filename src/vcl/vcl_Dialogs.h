@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vcl_DialogStart.h"
+
 #include <windows.h>
 
 #include <initializer_list>
@@ -13,7 +15,7 @@ enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
 int MessageDlg(const std::wstring& message, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
                int helpContext);
 
-// The standard Open or Save dialog, with no filter; empty when the user cancelled.
-std::wstring BrowseForFile(HWND owner, bool save);
-// The standard folder browser showing title; empty when the user cancelled.
-std::wstring BrowseForFolder(HWND owner, const std::wstring& title);
+// The standard Open or Save dialog, with no filter, opening at start; empty when the user cancelled.
+std::wstring BrowseForFile(HWND owner, bool save, const TDialogStart& start);
+// The standard folder browser showing title, opening at start; empty when the user cancelled.
+std::wstring BrowseForFolder(HWND owner, const std::wstring& title, const TDialogStart& start);

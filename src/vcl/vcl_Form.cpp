@@ -212,6 +212,44 @@ void TForm::DropFiles(HDROP drop)
     }
 }
 
+HWND TForm::FocusedWindow() const
+{
+    const HWND focus = GetFocus();
+    return focus && IsChild(Handle(), focus) ? focus : FFocus;
+}
+
+void TForm::FocusControl(const TControl& control)
+{
+    SendMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control.InputHandle()), TRUE);
+}
+
+void TForm::MoveFocus(HWND target)
+{
+    if (!target)
+        return;
+    // Focus given to a window of an inactive form would activate it: it waits for the activation.
+    if (GetActiveWindow() != Handle()) {
+        FFocus = target;
+        return;
+    }
+    SetFocus(target);
+    // As in a dialog, an edit box that takes the focus this way has its text selected.
+    if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessageW(target, EM_SETSEL, 0, -1);
+}
+
+void TForm::RestoreFocus()
+{
+    HWND target = FFocus && IsWindow(FFocus) && IsChild(Handle(), FFocus) ? FFocus : nullptr;
+    // A control that was disabled or hidden meanwhile passes the focus on to the next one.
+    if (target && (!IsWindowVisible(target) || !IsWindowEnabled(target)))
+        target = GetNextDlgTabItem(Handle(), target, FALSE);
+    if (!target)
+        target = GetNextDlgTabItem(Handle(), nullptr, FALSE);
+    if (target)
+        SetFocus(target);
+}
+
 void TForm::Show()
 {
     ShowWindow(Handle(), SW_SHOWNORMAL);
@@ -273,6 +311,26 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DROPFILES:
         DropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    // The focus is kept as a dialog keeps it: saved when the form goes inactive, given back when
+    // it is active again, and never left on the frame, where typing goes nowhere.
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            if (const HWND focus = GetFocus(); focus && IsChild(Handle(), focus))
+                FFocus = focus;
+            return 0;
+        }
+        if (!HIWORD(wParam))
+            RestoreFocus();
+        if (OnActivate)
+            OnActivate(*this);
+        return 0;
+    case WM_SETFOCUS:
+        RestoreFocus();
+        return 0;
+    case WM_NEXTDLGCTL:
+        MoveFocus(LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                 : GetNextDlgTabItem(Handle(), FocusedWindow(), wParam != 0));
         return 0;
     default:
         return DefWindowProcW(Handle(), message, wParam, lParam);

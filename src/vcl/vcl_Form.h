@@ -28,6 +28,11 @@ public:
     // Keys the form acts on before the focused control sees them (Ctrl+Tab). True when handled.
     bool PreTranslateMessage(const MSG& message);
 
+    // The window within the form that has the focus, or had it when the form was last active.
+    HWND FocusedWindow() const;
+    // Puts the focus in the control (WM_NEXTDLGCTL); an inactive form gives it when it is activated.
+    void FocusControl(const TControl& control);
+
     // The control of the given name and class.
     template <class T>
     T& Find(const wchar_t* name) const
@@ -40,6 +45,7 @@ public:
     }
 
     TNotifyEvent OnCreate;
+    TNotifyEvent OnActivate;
 
 protected:
     // Runs OnCreate, reporting what it raises; the derived form calls it once its fields are set.
@@ -55,6 +61,8 @@ private:
     SIZE DesignFrameSize() const;
     void MakeFont();
     void ChangeDpi(UINT dpi, const RECT& suggested);
+    void MoveFocus(HWND target);
+    void RestoreFocus();
 
     TWindowHandle FWindow;
     TGdiObject<HFONT> FFont;
@@ -64,4 +72,5 @@ private:
     std::wstring FFontName;
     int FFontHeight = 0;
     std::vector<std::unique_ptr<TControl>> FControls;
+    HWND FFocus = nullptr;
 };

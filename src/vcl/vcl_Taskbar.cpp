@@ -1,8 +1,31 @@
 #include "vcl_Taskbar.h"
 
-void TTaskbarProgress::SetBusy(bool busy)
+namespace {
+
+TBPFLAG ProgressFlag(TTaskbarProgress::TState state)
 {
-    FBusy = busy;
+    switch (state) {
+    case TTaskbarProgress::TState::Busy:
+        return TBPF_INDETERMINATE;
+    case TTaskbarProgress::TState::Error:
+        return TBPF_ERROR;
+    case TTaskbarProgress::TState::None:
+        break;
+    }
+    return TBPF_NOPROGRESS;
+}
+
+void FlashButton(HWND window, DWORD flags)
+{
+    FLASHWINFO flash{sizeof(flash), window, flags, 0, 0};
+    FlashWindowEx(&flash);
+}
+
+} // namespace
+
+void TTaskbarProgress::SetState(TState state)
+{
+    FState = state;
     // A shell without a taskbar has no such object; the state is then only kept.
     if (!FTaskbar) {
         TInterfacePtr<ITaskbarList3> taskbar;
@@ -12,5 +35,19 @@ void TTaskbarProgress::SetBusy(bool busy)
             return;
         FTaskbar = taskbar;
     }
-    FTaskbar->SetProgressState(FWindow, busy ? TBPF_INDETERMINATE : TBPF_NOPROGRESS);
+    FTaskbar->SetProgressState(FWindow, ProgressFlag(state));
+}
+
+void TTaskbarProgress::Flash()
+{
+    FlashButton(FWindow, FLASHW_TRAY | FLASHW_TIMERNOFG);
+    FFlashing = true;
+}
+
+void TTaskbarProgress::Attended()
+{
+    if (FFlashing.exchange(false))
+        FlashButton(FWindow, FLASHW_STOP);
+    if (FState == TState::Error)
+        SetState(TState::None);
 }

@@ -2,6 +2,8 @@
 
 #include "WindowQueries.h"
 
+#include <commctrl.h>
+
 namespace {
 
 BOOL CALLBACK FindMessageText(HWND child, LPARAM context)
@@ -15,9 +17,41 @@ BOOL CALLBACK FindMessageText(HWND child, LPARAM context)
     return TRUE;
 }
 
+BOOL CALLBACK FindListView(HWND child, LPARAM context)
+{
+    if (!IsOfClass(child, L"SysListView32"))
+        return TRUE;
+    *reinterpret_cast<HWND*>(context) = child;
+    return FALSE;
+}
+
+// The list view is the dialog's, in this process: its items can be read directly.
+std::vector<std::wstring> ListViewItems(HWND dialog)
+{
+    HWND list = nullptr;
+    EnumChildWindows(dialog, FindListView, reinterpret_cast<LPARAM>(&list));
+    std::vector<std::wstring> items;
+    const auto count = list ? SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) : 0;
+    for (LRESULT i = 0; i < count; ++i) {
+        wchar_t text[MAX_PATH] = L"";
+        LVITEMW item{};
+        item.pszText = text;
+        item.cchTextMax = MAX_PATH;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        items.emplace_back(text);
+    }
+    return items;
+}
+
+void WaitWhileOpen(HWND dialog, int ms, const std::atomic<bool>& stop)
+{
+    for (int waited = 0; IsWindow(dialog) && !stop && waited < ms; waited += 10)
+        Sleep(10);
+}
+
 } // namespace
 
-TDialogCatcher::TDialogCatcher() : FWatcher([this] { Watch(); }) {}
+TDialogCatcher::TDialogCatcher(int command) : FCommand(command), FWatcher([this] { Watch(); }) {}
 
 TDialogCatcher::~TDialogCatcher()
 {
@@ -35,15 +69,19 @@ void TDialogCatcher::Watch()
 {
     while (!FStop) {
         if (const HWND dialog = FindTopLevelWindow(GetCurrentProcessId(), L"#32770")) {
+            // A file dialog fills its view as it opens.
+            Sleep(200);
             std::wstring text;
             EnumChildWindows(dialog, FindMessageText, reinterpret_cast<LPARAM>(&text));
             {
                 const std::lock_guard<std::mutex> hold(FLock);
-                FSeen.push_back({WindowText(dialog), text});
+                FSeen.push_back({WindowText(dialog), text, ListViewItems(dialog)});
             }
-            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-            while (IsWindow(dialog) && !FStop)
-                Sleep(10);
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(FCommand, BN_CLICKED), 0);
+            WaitWhileOpen(dialog, 5000, FStop);
+            if (IsWindow(dialog))
+                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            WaitWhileOpen(dialog, 5000, FStop);
         }
         Sleep(20);
     }

@@ -8,16 +8,18 @@
 #include <thread>
 #include <vector>
 
-// Watches for message boxes of this process, as a user would see them, notes their caption and
-// text, and presses their first button.
+// Watches for dialogs of this process (message boxes, the file dialogs), as a user would see them,
+// notes what they show, and answers them with a command: the first button of a message box, or the
+// OK or Cancel of a file dialog. A dialog that the command doesn't close is cancelled.
 class TDialogCatcher {
 public:
     struct TSeen {
         std::wstring Caption;
-        std::wstring Text;
+        std::wstring Text;               // a message box's message: its longest static text
+        std::vector<std::wstring> Items; // the items a file dialog's list view shows
     };
 
-    TDialogCatcher();
+    explicit TDialogCatcher(int command = IDOK);
     ~TDialogCatcher();
     TDialogCatcher(const TDialogCatcher&) = delete;
     TDialogCatcher& operator=(const TDialogCatcher&) = delete;
@@ -29,6 +31,7 @@ private:
 
     mutable std::mutex FLock;
     std::vector<TSeen> FSeen;
+    const int FCommand;
     std::atomic<bool> FStop{false};
     std::thread FWatcher;
 };

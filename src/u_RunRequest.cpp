@@ -2,37 +2,13 @@
 
 #include "u_CommandLine.h"
 #include "u_Exception.h"
+#include "u_FieldPath.h"
 #include "u_FileSystem.h"
 #include "u_PathCombine.h"
-
-#include <algorithm>
 
 namespace {
 
 const wchar_t ToolRelativePath[] = L"PellwickPy\\PellwickPy.exe";
-
-std::wstring Trim(const std::wstring& text)
-{
-    const auto isBlank = [](wchar_t c) { return c <= L' '; };
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && isBlank(text[first]))
-        ++first;
-    while (last > first && isBlank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
-// A path field's text as a path: what surrounds it trimmed, one pair of surrounding quotes dropped
-// (Explorer's "Copy as path" adds them), and "/" read as "\", as Windows reads it.
-std::wstring FieldPath(const std::wstring& text)
-{
-    std::wstring path = Trim(text);
-    if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"')
-        path = Trim(path.substr(1, path.size() - 2));
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    return path;
-}
 
 TRunOutcome DecideUnpack(const TRunRequest& request, TToolCommand command)
 {

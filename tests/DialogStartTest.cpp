@@ -33,6 +33,7 @@ const TStartCase StartCases[] = {
     {"FileParentSegments", false, L"sub\\..\\..\\x.v5", L"{above}", L"x.v5"},
     {"FileFieldNamesAFolder", false, L"sub", L"{base}\\sub", L""},
     {"FileFieldEndsInBackslash", false, L"sub\\missing\\", L"{base}\\sub", L""},
+    {"FileQuotedWithSlashes", false, L"\"sub/dbRoot.v5\"", L"{base}\\sub", L"dbRoot.v5"},
     {"FileOnNoDrive", false, L"{nodrive}:\\data\\x.v5", L"", L"x.v5"},
     {"FolderEmpty", true, L"", L"", L""},
     {"FolderRelative", true, L"sub", L"{base}\\sub", L""},
@@ -40,6 +41,7 @@ const TStartCase StartCases[] = {
     {"FolderNotThereYet", true, L"sub\\not\\yet", L"{base}\\sub", L""},
     {"FolderNamesAFile", true, L"sub\\dbRoot.v5", L"{base}\\sub", L""},
     {"FolderParent", true, L"..", L"{above}", L""},
+    {"FolderQuotedWithSlashes", true, L" \"./sub/\" ", L"{base}\\sub", L""},
     {"FolderOnNoDrive", true, L"{nodrive}:\\data", L"", L""},
 };
 

@@ -135,6 +135,18 @@ const TRequestCase RequestCases[] = {
     {"UnknownPage", 2, L"dbRoot.v5", L"out", L"components", L"new.v5", 0, Expect::Assertion, nullptr},
 };
 
+// The field that each message is about.
+TRequestField FieldOf(std::wstring_view message)
+{
+    if (message == NoInput)
+        return TRequestField::UnpackInput;
+    if (message == NoOutFolder)
+        return TRequestField::UnpackOutput;
+    if (message == NoOutFile)
+        return TRequestField::PackOutput;
+    return TRequestField::PackInput;
+}
+
 class RequestTable : public RunRequestTest, public ::testing::WithParamInterface<TRequestCase> {};
 
 TEST_P(RequestTable, DecidesOutcome)
@@ -154,7 +166,9 @@ TEST_P(RequestTable, DecidesOutcome)
     const TRunOutcome outcome = DecideRun(request);
     if (c.Kind == Expect::Message) {
         ASSERT_TRUE(std::holds_alternative<TUserMessage>(outcome));
-        EXPECT_EQ(std::get<TUserMessage>(outcome).Text, c.Result);
+        const auto& message = std::get<TUserMessage>(outcome);
+        EXPECT_EQ(message.Text, c.Result);
+        EXPECT_EQ(message.Field, FieldOf(c.Result)) << "the field that the focus goes to";
     } else {
         ASSERT_TRUE(std::holds_alternative<TToolCommand>(outcome));
         const auto& command = std::get<TToolCommand>(outcome);
@@ -173,6 +187,7 @@ TEST_F(RunRequestTest, MissingToolComesFirstOnEitherPage)
         const TRunOutcome outcome = DecideRun({App, page, L"dbRoot.v5", L"out", L"components", L"x.v5", -1});
         ASSERT_TRUE(std::holds_alternative<TUserMessage>(outcome)) << page;
         EXPECT_EQ(std::get<TUserMessage>(outcome).Text, L"File not found: " + App + L"PellwickPy\\PellwickPy.exe");
+        EXPECT_EQ(std::get<TUserMessage>(outcome).Field, TRequestField::None);
     }
 }
 

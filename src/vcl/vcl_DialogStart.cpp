@@ -1,20 +1,10 @@
 #include "vcl_DialogStart.h"
 
+#include "u_FieldPath.h"
 #include "u_FileSystem.h"
 #include "u_PathCombine.h"
 
-#include <algorithm>
-
 namespace {
-
-// Blanks and control characters around a typed path are not part of it, as for a Run.
-std::wstring Trimmed(const std::wstring& text)
-{
-    const auto isPath = [](wchar_t c) { return c > L' '; };
-    const auto first = std::find_if(text.begin(), text.end(), isPath);
-    const auto last = std::find_if(text.rbegin(), text.rend(), isPath).base();
-    return first < last ? std::wstring(first, last) : std::wstring();
-}
 
 // The folder that holds path, or empty above a root ("X:\", "\\server\share\").
 std::wstring ParentFolder(const std::wstring& path)
@@ -39,7 +29,7 @@ std::wstring NearestExistingFolder(std::wstring folder)
 
 TDialogStart FileDialogStart(const std::wstring& baseFolder, const std::wstring& text)
 {
-    const std::wstring typed = Trimmed(text);
+    const std::wstring typed = FieldPath(text);
     if (typed.empty())
         return {};
     const std::wstring path = CombinePath(baseFolder, typed);
@@ -50,7 +40,7 @@ TDialogStart FileDialogStart(const std::wstring& baseFolder, const std::wstring&
 
 TDialogStart FolderDialogStart(const std::wstring& baseFolder, const std::wstring& text)
 {
-    const std::wstring typed = Trimmed(text);
+    const std::wstring typed = FieldPath(text);
     if (typed.empty())
         return {};
     return {NearestExistingFolder(CombinePath(baseFolder, typed)), {}};

@@ -3,36 +3,40 @@
 #include "vcl_Dialogs.h"
 
 #include "u_Exception.h"
+#include "u_SystemText.h"
 
 #include <commctrl.h>
 #include <shlwapi.h>
 
 namespace {
 
-RECT ClientRectOf(HWND window)
+// A drop-down's window takes the room for its list below the box as well: a few items at 96 DPI.
+constexpr int DropDownListHeight = 120;
+
+SIZE ClientSizeOf(HWND window)
 {
     RECT client{};
     GetClientRect(window, &client);
-    return client;
+    return {client.right, client.bottom};
 }
 
 HWND CreateChildWindow(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, const RECT& r,
-                       HWND parent, int id, HFONT font)
+                       HWND parent, int id, HFONT font, void* creationParameter = nullptr)
 {
     const HWND window = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
                                         r.right - r.left, r.bottom - r.top, parent,
                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                                        nullptr);
-    if (!window)
-        throw Exception(L"Cannot create the control window");
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+                                        creationParameter);
+    if (window)
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return window;
 }
 
 RECT ScaledBounds(const TControlDescription& d, UINT dpi)
 {
-    const auto scale = [dpi](int pixels) { return MulDiv(pixels, static_cast<int>(dpi), 96); };
-    return {scale(d.Left), scale(d.Top), scale(d.Left + d.Width), scale(d.Top + d.Height)};
+    const TBounds& b = d.Bounds;
+    return {ScaleToDpi(b.Left, dpi), ScaleToDpi(b.Top, dpi), ScaleToDpi(b.Left + b.Width, dpi),
+            ScaleToDpi(b.Top + b.Height, dpi)};
 }
 
 DWORD TabStop(const TControlDescription& d)
@@ -40,50 +44,37 @@ DWORD TabStop(const TControlDescription& d)
     return d.TabOrder >= 0 ? WS_TABSTOP : 0;
 }
 
-// Pages and browse edits pass what their children report on to the form.
-LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// Registered once, at the first container made.
+const wchar_t* ContainerWindowClass()
 {
-    switch (message) {
-    case WM_COMMAND:
-    case WM_NOTIFY:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORLISTBOX:
-        return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, lParam);
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
+    static const wchar_t* const name = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.lpfnWndProc = BoundWindowProc<TContainer>;
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = L"PellwickContainer";
+        RegisterWindowClass(windowClass);
+        return windowClass.lpszClassName;
+    }();
+    return name;
 }
 
 } // namespace
 
-const wchar_t* ContainerWindowClass()
-{
-    static const wchar_t name[] = L"PellwickContainer";
-    static const ATOM registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = ContainerProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = name;
-        return RegisterClassExW(&windowClass);
-    }();
-    return registered ? name : nullptr;
-}
-
 // ---- TControl
 
-TControl::TControl(const TControlDescription& description, const TCreateContext& context,
-                   const wchar_t* windowClass, const wchar_t* windowText, DWORD style, DWORD exStyle)
-    : FName(description.Name), FRow(description), FDpi(context.Dpi), FCreatedDpi(context.Dpi)
+TControl::TControl(const TControlDescription& description, const TCreateContext& context)
+    : FName(description.Name), FRow(description), FDpi(context.Dpi), FCreatedDpi(context.Dpi),
+      FParentAtCreation(ClientSizeOf(context.Parent))
 {
-    const RECT parent = ClientRectOf(context.Parent);
-    FParentAtCreation = {parent.right, parent.bottom};
-    FWindow.Reset(CreateChildWindow(windowClass, windowText, style, exStyle, ScaledBounds(description, FDpi),
-                                    context.Parent, context.Id, context.Font));
+}
+
+void TControl::CreateHandle(const TCreateContext& context, const wchar_t* windowClass, const wchar_t* windowText,
+                            DWORD style, DWORD exStyle, void* boundOwner)
+{
+    TakeHandle(CreateChildWindow(windowClass, windowText, style, exStyle, ScaledBounds(FRow, FDpi), context.Parent,
+                                 context.Id, context.Font, boundOwner),
+               L"the control window");
 }
 
 std::wstring TControl::Text() const
@@ -111,9 +102,9 @@ void TControl::SetEnabled(bool enabled)
 void TControl::Realign()
 {
     // The control keeps its distance to each side of its parent that it is anchored to.
-    const RECT parent = ClientRectOf(GetParent(Handle()));
-    const int dx = parent.right - MulDiv(FParentAtCreation.cx, static_cast<int>(FDpi), static_cast<int>(FCreatedDpi));
-    const int dy = parent.bottom - MulDiv(FParentAtCreation.cy, static_cast<int>(FDpi), static_cast<int>(FCreatedDpi));
+    const SIZE parent = ClientSizeOf(GetParent(Handle()));
+    const int dx = parent.cx - MulDiv(FParentAtCreation.cx, static_cast<int>(FDpi), static_cast<int>(FCreatedDpi));
+    const int dy = parent.cy - MulDiv(FParentAtCreation.cy, static_cast<int>(FDpi), static_cast<int>(FCreatedDpi));
     RECT bounds = ScaledBounds(FRow, FDpi);
     if (FRow.Anchors & akRight) {
         bounds.right += dx;
@@ -139,11 +130,36 @@ void TControl::Place(const RECT& bounds)
     MoveWindow(Handle(), bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
 }
 
+// ---- TContainer
+
+TContainer::TContainer(const TControlDescription& description, const TCreateContext& context,
+                       const wchar_t* windowText, DWORD style)
+    : TControl(description, context)
+{
+    CreateHandle(context, ContainerWindowClass(), windowText, style, WS_EX_CONTROLPARENT, this);
+}
+
+LRESULT TContainer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORLISTBOX:
+        return SendMessageW(GetAncestor(Handle(), GA_ROOT), message, wParam, lParam);
+    default:
+        return TControl::HandleMessage(message, wParam, lParam);
+    }
+}
+
 // ---- TLabel, TButton
 
 TLabel::TLabel(const TControlDescription& description, const TCreateContext& context)
-    : TControl(description, context, L"STATIC", description.Text, SS_LEFT | SS_NOPREFIX)
+    : TControl(description, context)
 {
+    CreateHandle(context, L"STATIC", description.Text, SS_LEFT | SS_NOPREFIX);
 }
 
 HBRUSH TLabel::ControlColor(HWND, HDC dc)
@@ -153,8 +169,9 @@ HBRUSH TLabel::ControlColor(HWND, HDC dc)
 }
 
 TButton::TButton(const TControlDescription& description, const TCreateContext& context)
-    : TControl(description, context, L"BUTTON", description.Text, BS_PUSHBUTTON | TabStop(description))
+    : TControl(description, context)
 {
+    CreateHandle(context, L"BUTTON", description.Text, BS_PUSHBUTTON | TabStop(description));
 }
 
 void TButton::Command(HWND, WORD code)
@@ -166,8 +183,9 @@ void TButton::Command(HWND, WORD code)
 // ---- TComboBox
 
 TComboBox::TComboBox(const TControlDescription& description, const TCreateContext& context)
-    : TControl(description, context, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | TabStop(description))
+    : TControl(description, context)
 {
+    CreateHandle(context, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | TabStop(description));
     std::wstring_view items = description.Text;
     while (!items.empty()) {
         const size_t end = items.find(L'\n');
@@ -190,17 +208,17 @@ void TComboBox::SetItemIndex(int index)
 
 void TComboBox::Place(const RECT& bounds)
 {
-    // A drop-down's window height includes its list.
     MoveWindow(Handle(), bounds.left, bounds.top, bounds.right - bounds.left,
-               bounds.bottom - bounds.top + Scale(120), TRUE);
+               bounds.bottom - bounds.top + Scale(DropDownListHeight), TRUE);
 }
 
 // ---- TPageControl, TTabSheet
 
 TPageControl::TPageControl(const TControlDescription& description, const TCreateContext& context)
-    : TControl(description, context, WC_TABCONTROLW, L"", WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TabStop(description),
-               WS_EX_CONTROLPARENT)
+    : TControl(description, context)
 {
+    CreateHandle(context, WC_TABCONTROLW, L"", WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TabStop(description),
+                 WS_EX_CONTROLPARENT);
 }
 
 void TPageControl::AddPage(TTabSheet& page)
@@ -256,13 +274,14 @@ void TPageControl::Realign()
 
 RECT TPageControl::PageBounds() const
 {
-    RECT bounds = ClientRectOf(Handle());
+    RECT bounds{};
+    GetClientRect(Handle(), &bounds);
     SendMessageW(Handle(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&bounds));
     return bounds;
 }
 
 TTabSheet::TTabSheet(const TControlDescription& description, const TCreateContext& context, TPageControl& owner)
-    : TControl(description, context, ContainerWindowClass(), description.Text, WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT)
+    : TContainer(description, context, description.Text, WS_CLIPSIBLINGS)
 {
     owner.AddPage(*this);
 }
@@ -270,13 +289,15 @@ TTabSheet::TTabSheet(const TControlDescription& description, const TCreateContex
 // ---- TBrowseEdit and its two kinds
 
 TBrowseEdit::TBrowseEdit(const TControlDescription& description, const TCreateContext& context, DWORD completion)
-    : TControl(description, context, ContainerWindowClass(), L"", 0, WS_EX_CONTROLPARENT),
-      FFocusButtonFace((description.Options & coFocusButtonFace) != 0)
+    : TContainer(description, context, L"", 0), FFocusButtonFace((description.Options & coFocusButtonFace) != 0)
 {
+    // Both carry the control's identifier, by which the form finds the control they report for.
     const RECT none{};
     FEdit.Reset(CreateChildWindow(L"EDIT", L"", ES_AUTOHSCROLL | TabStop(description), WS_EX_CLIENTEDGE, none,
                                   Handle(), context.Id, context.Font));
-    FButton.Reset(CreateChildWindow(L"BUTTON", L"...", BS_PUSHBUTTON, 0, none, Handle(), 0, context.Font));
+    FButton.Reset(CreateChildWindow(L"BUTTON", L"...", BS_PUSHBUTTON, 0, none, Handle(), context.Id, context.Font));
+    if (!FEdit.IsOpen() || !FButton.IsOpen())
+        throw Exception(L"Cannot create the path field's window: " + SystemErrorText(GetLastError()));
     SHAutoComplete(FEdit.Get(), completion | SHACF_AUTOSUGGEST_FORCE_ON | SHACF_AUTOAPPEND_FORCE_OFF);
     Realign();
 }

@@ -2,36 +2,43 @@
 
 #include "vcl_Application.h"
 
+#include "u_CoTaskMem.h"
+#include "u_Exception.h"
 #include "u_InterfacePtr.h"
+#include "u_SystemText.h"
 
 #include <shobjidl.h>
 
 namespace {
 
-// The path the user chose in a common item dialog, or empty.
+void Check(HRESULT result)
+{
+    if (FAILED(result))
+        throw Exception(L"The dialog failed: " + SystemErrorText(static_cast<unsigned long>(result)));
+}
+
+// The path the user chose in a common item dialog; empty when the user cancelled it. A dialog that
+// fails raises Exception with the system's text.
 std::wstring ShowItemDialog(REFCLSID dialogClass, HWND owner, FILEOPENDIALOGOPTIONS extraOptions,
                             const std::wstring& title)
 {
     TInterfacePtr<IFileDialog> dialog;
-    if (FAILED(CoCreateInstance(dialogClass, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
-                                reinterpret_cast<void**>(dialog.Put()))))
-        return {};
+    Check(CoCreateInstance(dialogClass, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.Put())));
     FILEOPENDIALOGOPTIONS options = 0;
-    dialog->GetOptions(&options);
-    dialog->SetOptions(options | FOS_FORCEFILESYSTEM | extraOptions);
+    Check(dialog->GetOptions(&options));
+    Check(dialog->SetOptions(options | FOS_FORCEFILESYSTEM | extraOptions));
     if (!title.empty())
-        dialog->SetTitle(title.c_str());
-    if (FAILED(dialog->Show(owner)))
+        Check(dialog->SetTitle(title.c_str()));
+    const HRESULT shown = dialog->Show(owner);
+    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED))
         return {};
+    Check(shown);
     TInterfacePtr<IShellItem> item;
-    if (FAILED(dialog->GetResult(item.Put())))
-        return {};
-    wchar_t* path = nullptr;
-    if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)))
-        return {};
-    std::wstring result = path;
-    CoTaskMemFree(path);
-    return result;
+    Check(dialog->GetResult(item.Put()));
+    wchar_t* name = nullptr;
+    Check(item->GetDisplayName(SIGDN_FILESYSPATH, &name));
+    const TCoTaskMem<wchar_t> path(name);
+    return path.Get();
 }
 
 const wchar_t* Caption(TMsgDlgType type)

@@ -13,7 +13,9 @@ enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
 int MessageDlg(const std::wstring& message, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
                int helpContext);
 
-// The standard Open or Save dialog, with no filter; empty when the user cancelled.
+// The standard Open or Save dialog, with no filter; empty when the user cancelled. A dialog that
+// fails raises Exception.
 std::wstring BrowseForFile(HWND owner, bool save);
-// The standard folder browser showing title; empty when the user cancelled.
+// The standard folder browser showing title; empty when the user cancelled. A dialog that fails
+// raises Exception.
 std::wstring BrowseForFolder(HWND owner, const std::wstring& title);

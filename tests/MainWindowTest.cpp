@@ -380,4 +380,62 @@ TEST_F(MainWindowTest, NewDpiScalesLayoutFontAndButtons)
     EXPECT_EQ(font.lfHeight, -22);
 }
 
+// What the system sends when the window moves to a monitor of the given DPI.
+void MoveToDpi(HWND form, UINT dpi)
+{
+    RECT window{};
+    RECT client{};
+    GetWindowRect(form, &window);
+    GetClientRect(form, &client);
+    const RECT suggested{40, 30, 40 + MulDiv(559, static_cast<int>(dpi), 96) + (window.right - window.left) - client.right,
+                         30 + MulDiv(316, static_cast<int>(dpi), 96) + (window.bottom - window.top) - client.bottom};
+    SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+class LayoutAtDpi : public MainWindowTest, public ::testing::WithParamInterface<UINT> {};
+
+TEST_P(LayoutAtDpi, LabelsHoldTheirText)
+{
+    MoveToDpi(Form->Handle(), GetParam());
+    for (TLabel* label : {&Form->lbl1, &Form->lbl2, &Form->lbl3, &Form->lbl4, &Form->lbl5}) {
+        const std::wstring text = label->Text();
+        const HDC dc = GetDC(label->Handle());
+        const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label->Handle(), WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, previous);
+        ReleaseDC(label->Handle(), dc);
+        RECT client{};
+        GetClientRect(label->Handle(), &client);
+        EXPECT_GE(client.right, extent.cx) << label->Name();
+        EXPECT_GE(client.bottom, metrics.tmHeight) << label->Name();
+    }
+}
+
+TEST_P(LayoutAtDpi, TypeBoxAsTallAsThePathFieldBesideIt)
+{
+    MoveToDpi(Form->Handle(), GetParam());
+    ClickTab(1);
+    const RECT type = BoundsIn(Form->Handle(), Form->cbbType.Handle());
+    const RECT path = BoundsIn(Form->Handle(), Form->diredtPack.Handle());
+    EXPECT_EQ(type.top, path.top);
+    EXPECT_EQ(type.bottom - type.top, path.bottom - path.top);
+}
+
+// The log is described after the page control, whose bottom it overlaps: the log lies on top.
+TEST_P(LayoutAtDpi, LogLiesOverThePageControl)
+{
+    MoveToDpi(Form->Handle(), GetParam());
+    const RECT log = BoundsIn(Form->Handle(), Form->mmoLog.Handle());
+    const RECT pages = BoundsIn(Form->Handle(), Form->pgc1.Handle());
+    ASSERT_LT(log.top, pages.bottom);
+    const POINT inBoth{(log.left + log.right) / 2, (log.top + pages.bottom) / 2};
+    EXPECT_EQ(ChildWindowFromPointEx(Form->Handle(), inBoth, CWP_SKIPINVISIBLE), Form->mmoLog.Handle());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, LayoutAtDpi, ::testing::Values(96u, 144u, 192u),
+                         [](const auto& dpi) { return std::to_string(dpi.param); });
+
 } // namespace

@@ -12,6 +12,9 @@ namespace {
 
 // A drop-down's window takes the room for its list below the box as well: a few items at 96 DPI.
 constexpr int DropDownListHeight = 120;
+// The tab control's own room around a caption, at 96 DPI.
+constexpr int TabPaddingX = 6;
+constexpr int TabPaddingY = 3;
 
 SIZE ClientSizeOf(HWND window)
 {
@@ -23,8 +26,9 @@ SIZE ClientSizeOf(HWND window)
 HWND CreateChildWindow(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, const RECT& r,
                        HWND parent, int id, HFONT font, void* creationParameter = nullptr)
 {
-    const HWND window = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
-                                        r.right - r.left, r.bottom - r.top, parent,
+    // As in the VCL, every control clips its siblings: where they overlap, the one above is drawn.
+    const HWND window = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                                        r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                                         creationParameter);
     if (window)
@@ -133,10 +137,10 @@ void TControl::Place(const RECT& bounds)
 // ---- TContainer
 
 TContainer::TContainer(const TControlDescription& description, const TCreateContext& context,
-                       const wchar_t* windowText, DWORD style)
+                       const wchar_t* windowText)
     : TControl(description, context)
 {
-    CreateHandle(context, ContainerWindowClass(), windowText, style, WS_EX_CONTROLPARENT, this);
+    CreateHandle(context, ContainerWindowClass(), windowText, 0, WS_EX_CONTROLPARENT, this);
 }
 
 LRESULT TContainer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -159,7 +163,20 @@ LRESULT TContainer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 TLabel::TLabel(const TControlDescription& description, const TCreateContext& context)
     : TControl(description, context)
 {
-    CreateHandle(context, L"STATIC", description.Text, SS_LEFT | SS_NOPREFIX);
+    CreateHandle(context, L"STATIC", description.Text, SS_LEFTNOWORDWRAP | SS_NOPREFIX);
+    Realign();
+}
+
+void TLabel::Place(const RECT& bounds)
+{
+    const std::wstring text = Text();
+    const TWindowDc dc = WindowDc(Handle());
+    const TSelectedObject font =
+        SelectInto(dc.Get().Dc, reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
+    RECT extent{};
+    DrawTextW(dc.Get().Dc, text.c_str(), static_cast<int>(text.size()), &extent,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    TControl::Place({bounds.left, bounds.top, bounds.left + extent.right, bounds.top + extent.bottom});
 }
 
 HBRUSH TLabel::ControlColor(HWND, HDC dc)
@@ -208,8 +225,22 @@ void TComboBox::SetItemIndex(int index)
 
 void TComboBox::Place(const RECT& bounds)
 {
-    MoveWindow(Handle(), bounds.left, bounds.top, bounds.right - bounds.left,
-               bounds.bottom - bounds.top + Scale(DropDownListHeight), TRUE);
+    const int height = bounds.bottom - bounds.top;
+    MoveWindow(Handle(), bounds.left, bounds.top, bounds.right - bounds.left, height + Scale(DropDownListHeight),
+               TRUE);
+    // The system makes the box as tall as its font needs, in a frame that depends on the theme; the
+    // box gets its row's height, as the edit boxes beside it do. The field's height and the box's
+    // need not move in step (nor read back as set, under Wine): the field is corrected until it fits.
+    auto field = SendMessageW(Handle(), CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RECT box{};
+        GetWindowRect(Handle(), &box);
+        const int missing = height - static_cast<int>(box.bottom - box.top);
+        if (missing == 0)
+            break;
+        field += missing;
+        SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
 }
 
 // ---- TPageControl, TTabSheet
@@ -217,8 +248,22 @@ void TComboBox::Place(const RECT& bounds)
 TPageControl::TPageControl(const TControlDescription& description, const TCreateContext& context)
     : TControl(description, context)
 {
-    CreateHandle(context, WC_TABCONTROLW, L"", WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TabStop(description),
+    CreateHandle(context, WC_TABCONTROLW, L"", WS_CLIPCHILDREN | TabStop(description),
                  WS_EX_CONTROLPARENT);
+    SetTabPadding(context.Dpi);
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(context.Font), FALSE);
+}
+
+void TPageControl::SetTabPadding(UINT dpi)
+{
+    // The room around a tab's caption, at the window's DPI; the tabs are measured anew with the next font.
+    SendMessageW(Handle(), TCM_SETPADDING, 0, MAKELPARAM(ScaleToDpi(TabPaddingX, dpi), ScaleToDpi(TabPaddingY, dpi)));
+}
+
+void TPageControl::ChangeDpi(UINT dpi, HFONT font)
+{
+    SetTabPadding(dpi);
+    TControl::ChangeDpi(dpi, font);
 }
 
 void TPageControl::AddPage(TTabSheet& page)
@@ -281,7 +326,7 @@ RECT TPageControl::PageBounds() const
 }
 
 TTabSheet::TTabSheet(const TControlDescription& description, const TCreateContext& context, TPageControl& owner)
-    : TContainer(description, context, description.Text, WS_CLIPSIBLINGS)
+    : TContainer(description, context, description.Text)
 {
     owner.AddPage(*this);
 }
@@ -289,7 +334,7 @@ TTabSheet::TTabSheet(const TControlDescription& description, const TCreateContex
 // ---- TBrowseEdit and its two kinds
 
 TBrowseEdit::TBrowseEdit(const TControlDescription& description, const TCreateContext& context, DWORD completion)
-    : TContainer(description, context, L"", 0), FFocusButtonFace((description.Options & coFocusButtonFace) != 0)
+    : TContainer(description, context, L""), FFocusButtonFace((description.Options & coFocusButtonFace) != 0)
 {
     // Both carry the control's identifier, by which the form finds the control they report for.
     const RECT none{};

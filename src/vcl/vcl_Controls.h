@@ -63,10 +63,15 @@ private:
     SIZE FParentAtCreation;
 };
 
+// A line of text that sizes itself to its text in its font (the VCL's AutoSize): its row gives only
+// where it starts.
 class TLabel : public TControl {
 public:
     TLabel(const TControlDescription& description, const TCreateContext& context);
     HBRUSH ControlColor(HWND from, HDC dc) override;
+
+protected:
+    void Place(const RECT& bounds) override;
 };
 
 class TButton : public TControl {
@@ -77,7 +82,7 @@ public:
     TNotifyEvent OnClick;
 };
 
-// An editable drop-down list.
+// An editable drop-down list, its box as tall as its row.
 class TComboBox : public TControl {
 public:
     TComboBox(const TControlDescription& description, const TCreateContext& context);
@@ -104,19 +109,21 @@ public:
 
     LRESULT Notify(const NMHDR& header) override;
     void Realign() override;
+    void ChangeDpi(UINT dpi, HFONT font) override;
 
     // The rectangle within the page control that a page fills.
     RECT PageBounds() const;
 
 private:
+    void SetTabPadding(UINT dpi);
+
     std::vector<TTabSheet*> FPages;
 };
 
 // A plain window that holds other controls, and passes what they report on to the form.
 class TContainer : public TControl {
 protected:
-    TContainer(const TControlDescription& description, const TCreateContext& context, const wchar_t* windowText,
-               DWORD style);
+    TContainer(const TControlDescription& description, const TCreateContext& context, const wchar_t* windowText);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 

@@ -2,6 +2,7 @@
 
 #include "vcl_Application.h"
 #include "vcl_Memo.h"
+#include "vcl_TabOrder.h"
 
 
 #include <shellapi.h>
@@ -126,27 +127,16 @@ void TForm::CreateControls(const TFormDescription& description)
         byName[row.Name] = control.get();
         FControls.push_back(std::move(control));
     }
-    ApplyTabOrder(description);
+    StackControls();
+    for (const size_t row : TabStopsInOrder(description.Controls))
+        FTabStops.push_back(FControls[row].get());
 }
 
-void TForm::ApplyTabOrder(const TFormDescription& description)
+void TForm::StackControls()
 {
-    // Tab goes through siblings in their z-order: put each parent's children in their tab order.
-    std::vector<std::pair<const TControlDescription*, TControl*>> ordered;
-    for (size_t i = 0; i < FControls.size(); ++i)
-        if (description.Controls[i].TabOrder >= 0)
-            ordered.emplace_back(&description.Controls[i], FControls[i].get());
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-        return a.first->TabOrder < b.first->TabOrder;
-    });
-    std::map<HWND, HWND> lastOfParent;
-    for (const auto& [row, control] : ordered) {
-        const HWND parent = GetParent(control->Handle());
-        const auto last = lastOfParent.find(parent);
-        SetWindowPos(control->Handle(), last == lastOfParent.end() ? HWND_TOP : last->second, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        lastOfParent[parent] = control->Handle();
-    }
+    // As in the VCL, a control described later lies above its earlier siblings where they overlap.
+    for (const auto& control : FControls)
+        SetWindowPos(control->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TForm::DoCreate()
@@ -172,16 +162,46 @@ SIZE TForm::DesignFrameSize() const
 
 bool TForm::PreTranslateMessage(const MSG& message)
 {
-    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || !(GetKeyState(VK_CONTROL) & 0x8000))
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB)
         return false;
     if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd))
         return false;
+    const bool forward = !(GetKeyState(VK_SHIFT) & 0x8000);
+    if (!(GetKeyState(VK_CONTROL) & 0x8000))
+        return SelectNextControl(forward);
     for (const auto& control : FControls)
         if (auto* pages = dynamic_cast<TPageControl*>(control.get())) {
-            pages->SelectNextPage(!(GetKeyState(VK_SHIFT) & 0x8000));
+            pages->SelectNextPage(forward);
             return true;
         }
     return false;
+}
+
+bool TForm::SelectNextControl(bool forward)
+{
+    // The form goes through its tab stops itself: the dialog manager would go by the z-order, which
+    // here follows the description instead.
+    std::vector<HWND> stops;
+    for (const TControl* control : FTabStops)
+        if (const HWND input = control->InputHandle(); IsWindowVisible(input) && IsWindowEnabled(input))
+            stops.push_back(input);
+    if (stops.empty())
+        return false;
+    // The focus is at a stop, or in a window inside one (the nearest counts: pages hold stops).
+    auto current = stops.end();
+    for (HWND window = GetFocus(); window && current == stops.end(); window = GetParent(window))
+        current = std::find(stops.begin(), stops.end(), window);
+    const size_t count = stops.size();
+    size_t next = forward ? 0 : count - 1;
+    if (current != stops.end()) {
+        const auto at = static_cast<size_t>(current - stops.begin());
+        next = forward ? (at + 1) % count : (at + count - 1) % count;
+    }
+    SetFocus(stops[next]);
+    // An edit box entered with Tab has its text selected, as in a dialog.
+    if (SendMessageW(stops[next], WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessageW(stops[next], EM_SETSEL, 0, -1);
+    return true;
 }
 
 void TForm::DropFiles(HDROP drop)

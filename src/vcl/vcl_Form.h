@@ -24,7 +24,7 @@ public:
     void Show();
     // Closing the main form ends the application.
     virtual void Close();
-    // Keys the form acts on before the focused control sees them (Ctrl+Tab). True when handled.
+    // Keys the form acts on before the focused control sees them (Tab, Ctrl+Tab). True when handled.
     bool PreTranslateMessage(const MSG& message);
 
     // The control of the given name and class.
@@ -48,7 +48,8 @@ private:
     // Runs OnCreate, reporting what it raises. CreateForm calls it once the derived form is whole.
     void DoCreate();
     void CreateControls(const TFormDescription& description);
-    void ApplyTabOrder(const TFormDescription& description);
+    void StackControls();
+    bool SelectNextControl(bool forward);
     TControl* FindControl(HWND window) const;
     void DropFiles(HDROP drop);
     SIZE DesignFrameSize() const;
@@ -63,4 +64,5 @@ private:
     int FFontHeight = 0;
     // In the order of the description's rows: a control's identifier gives its place here.
     std::vector<std::unique_ptr<TControl>> FControls;
+    std::vector<const TControl*> FTabStops;
 };

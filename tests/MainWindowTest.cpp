@@ -435,6 +435,44 @@ TEST_P(LayoutAtDpi, LogLiesOverThePageControl)
     EXPECT_EQ(ChildWindowFromPointEx(Form->Handle(), inBoth, CWP_SKIPINVISIBLE), Form->mmoLog.Handle());
 }
 
+struct TTypeKeyCase {
+    const char* Name;
+    int Before;
+    wchar_t Key;
+    int After;
+};
+
+void PrintTo(const TTypeKeyCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TTypeKeyCase TypeKeyCases[] = {
+    {"UpperP", 0, L'P', 1},   {"LowerP", 0, L'p', 1},    {"UpperX", 1, L'X', 0},
+    {"LowerX", 1, L'x', 0},   {"NoItemQ", 0, L'Q', 0},   {"NoItemDigit", 1, L'7', 1},
+    {"Blank", 0, L' ', 0},    {"Backspace", 1, L'\b', 1},
+};
+
+class TypeBoxKeys : public MainWindowTest, public ::testing::WithParamInterface<TTypeKeyCase> {};
+
+// The type box takes only its two items: a letter typed picks the item it begins, any other key
+// leaves the choice as it was.
+TEST_P(TypeBoxKeys, PickAnItemOrKeepTheChoice)
+{
+    const TTypeKeyCase& c = GetParam();
+    ClickTab(1);
+    Form->cbbType.SetItemIndex(c.Before);
+    SetFocus(Form->cbbType.Handle());
+    SendMessageW(Form->cbbType.Handle(), WM_CHAR, c.Key, 1);
+    EXPECT_EQ(Form->cbbType.ItemIndex(), c.After);
+    EXPECT_EQ(Form->cbbType.Text(), c.After == 0 ? L"XML" : L"ProtoBuffer");
+    SendMessageW(Form->cbbType.Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"JSON"));
+    EXPECT_EQ(Form->cbbType.ItemIndex(), c.After);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypeBoxKeys, ::testing::ValuesIn(TypeKeyCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
 INSTANTIATE_TEST_SUITE_P(Dpi, LayoutAtDpi, ::testing::Values(96u, 144u, 192u),
                          [](const auto& dpi) { return std::to_string(dpi.param); });
 

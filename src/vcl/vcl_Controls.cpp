@@ -202,7 +202,7 @@ void TButton::Command(HWND, WORD code)
 TComboBox::TComboBox(const TControlDescription& description, const TCreateContext& context)
     : TControl(description, context)
 {
-    CreateHandle(context, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | TabStop(description));
+    CreateHandle(context, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | TabStop(description));
     std::wstring_view items = description.Text;
     while (!items.empty()) {
         const size_t end = items.find(L'\n');

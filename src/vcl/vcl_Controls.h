@@ -82,7 +82,8 @@ public:
     TNotifyEvent OnClick;
 };
 
-// An editable drop-down list, its box as tall as its row.
+// A drop-down list that accepts only its items: typing a letter picks the item that begins with it.
+// Its box is as tall as its row.
 class TComboBox : public TControl {
 public:
     TComboBox(const TControlDescription& description, const TCreateContext& context);

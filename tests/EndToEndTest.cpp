@@ -99,9 +99,11 @@ public:
         SendMessageW(tabs, WM_LBUTTONUP, 0, at);
     }
 
-    // Presses Run and waits for the exit line in the log.
+    // Presses Clear Log, then Run, and waits for the exit line in the log. Without the first, the
+    // exit line of an earlier run could be read before Run is served.
     std::wstring RunAndReadLog() const
     {
+        SendMessageW(Control(L"btnClearLog", L"Button"), BM_CLICK, 0, 0);
         PostMessageW(Control(L"btnRun", L"Button"), BM_CLICK, 0, 0);
         const HWND log = Control(L"mmoLog", L"PellwickMemo");
         std::wstring text;

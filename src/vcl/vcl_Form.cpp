@@ -4,7 +4,6 @@
 #include "vcl_Memo.h"
 #include "vcl_TabOrder.h"
 
-
 #include <shellapi.h>
 
 #include <algorithm>

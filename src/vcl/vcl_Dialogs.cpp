@@ -11,10 +11,22 @@
 
 namespace {
 
+// The system's text for a failure, or its code where the system has none.
+std::wstring FailureText(HRESULT result)
+{
+    const auto code = static_cast<unsigned long>(result);
+    if (std::wstring text = SystemErrorText(code); !text.empty())
+        return text;
+    std::wstring hex = L"error 0x";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        hex += L"0123456789ABCDEF"[(code >> shift) & 0xF];
+    return hex;
+}
+
 void Check(HRESULT result)
 {
     if (FAILED(result))
-        throw Exception(L"The dialog failed: " + SystemErrorText(static_cast<unsigned long>(result)));
+        throw Exception(L"The dialog failed: " + FailureText(result));
 }
 
 // The path the user chose in a common item dialog; empty when the user cancelled it. A dialog that

@@ -57,7 +57,6 @@ TfrmMain::TfrmMain()
     btnRun.OnClick = [this](TObject& sender) { btnRunClick(sender); };
     btnClearLog.OnClick = [this](TObject& sender) { btnClearLogClick(sender); };
     btnExit.OnClick = [this](TObject& sender) { btnExitClick(sender); };
-    DoCreate();
 }
 
 void TfrmMain::FormCreate(TObject&)

@@ -10,7 +10,9 @@
 namespace {
 
 constexpr DWORD ReadSliceMs = 50;
-constexpr unsigned long StoppedExitCode = 65535;
+// What Run answers when the idle callback stopped it before the child ended, so that no exit code
+// was read (the child goes on running): 0xFFFF.
+constexpr unsigned long StoppedExitCode = 0xFFFF;
 
 std::wstring UniquePipeName()
 {

@@ -25,6 +25,9 @@ public:
     TValue Get() const noexcept { return FValue; }
     bool IsOpen() const noexcept { return Traits::IsOpen(FValue); }
 
+    // Gives the object up without letting it go: someone else has let it go, or will.
+    TValue Release() noexcept { return std::exchange(FValue, Traits::Empty()); }
+
     void Reset(TValue value = Traits::Empty()) noexcept
     {
         if (Traits::IsOpen(FValue))

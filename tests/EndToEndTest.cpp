@@ -12,6 +12,7 @@
 
 #include <commctrl.h>
 
+#include <cwchar>
 #include <functional>
 #include <random>
 
@@ -98,9 +99,11 @@ public:
         SendMessageW(tabs, WM_LBUTTONUP, 0, at);
     }
 
-    // Presses Run and waits for the exit line in the log.
+    // Presses Clear Log, then Run, and waits for the exit line in the log. Without the first, the
+    // exit line of an earlier run could be read before Run is served.
     std::wstring RunAndReadLog() const
     {
+        SendMessageW(Control(L"btnClearLog", L"Button"), BM_CLICK, 0, 0);
         PostMessageW(Control(L"btnRun", L"Button"), BM_CLICK, 0, 0);
         const HWND log = Control(L"mmoLog", L"PellwickMemo");
         std::wstring text;
@@ -153,6 +156,53 @@ private:
     bool FHadEarlier = false;
 };
 
+// Turns Wine's light theme on for programs started from now on, and puts the earlier settings back.
+class TLightTheme {
+public:
+    TLightTheme()
+    {
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager", 0, nullptr, 0,
+                        KEY_READ | KEY_WRITE, nullptr, &FKey, nullptr);
+        for (TValue& value : FValues) {
+            DWORD size = sizeof(value.Earlier);
+            value.HadEarlier = RegQueryValueExW(FKey, value.Name, nullptr, nullptr,
+                                                reinterpret_cast<BYTE*>(value.Earlier), &size) == ERROR_SUCCESS;
+            Write(value.Name, value.Light);
+        }
+    }
+    ~TLightTheme()
+    {
+        for (const TValue& value : FValues)
+            if (value.HadEarlier)
+                Write(value.Name, value.Earlier);
+            else
+                RegDeleteValueW(FKey, value.Name);
+        RegCloseKey(FKey);
+    }
+    TLightTheme(const TLightTheme&) = delete;
+    TLightTheme& operator=(const TLightTheme&) = delete;
+
+private:
+    struct TValue {
+        const wchar_t* Name;
+        const wchar_t* Light;
+        wchar_t Earlier[MAX_PATH];
+        bool HadEarlier;
+    };
+
+    void Write(const wchar_t* name, const wchar_t* text) const
+    {
+        RegSetValueExW(FKey, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                       static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t)));
+    }
+
+    HKEY FKey = nullptr;
+    TValue FValues[4] = {{L"ThemeActive", L"1", {}, false},
+                         {L"DllName", L"C:\\windows\\resources\\themes\\light\\light.msstyles", {}, false},
+                         {L"ColorName", L"Blue", {}, false},
+                         {L"SizeName", L"NormalSize", {}, false}};
+};
+
 std::wstring ScreenshotFolder()
 {
     const std::wstring app = ProgramFolder();
@@ -161,9 +211,18 @@ std::wstring ScreenshotFolder()
     return folder;
 }
 
-TEST(EndToEnd, SameWindowAtTwiceTheDpi)
+void SaveScreenshot(const TPellwick& pellwick, const std::wstring& name)
 {
-    for (const int dpi : {96, 192}) {
+    SetForegroundWindow(pellwick.Window());
+    Sleep(300);
+    SaveWindowScreenshot(pellwick.Window(), ScreenshotFolder() + name);
+}
+
+// Screenshots of both pages at 100%, 150% and 200% display scaling, in the light theme.
+TEST(EndToEnd, SameWindowAtEachDpi)
+{
+    const TLightTheme theme;
+    for (const int dpi : {96, 144, 192}) {
         const TSystemDpi setting(static_cast<DWORD>(dpi));
         TPellwick pellwick;
         RECT client{};
@@ -175,9 +234,12 @@ TEST(EndToEnd, SameWindowAtTwiceTheDpi)
         EXPECT_EQ(run.right - run.left, MulDiv(75, dpi, 96)) << dpi;
         pellwick.Type(L"edtOpenFileUnpack", L"C:\\data\\dbRoot.v5");
         pellwick.Type(L"diredtUnpack", L"C:\\data\\out\\");
-        SetForegroundWindow(pellwick.Window());
-        Sleep(300);
-        SaveWindowScreenshot(pellwick.Window(), ScreenshotFolder() + L"pellwick-" + std::to_wstring(dpi) + L"dpi.png");
+        const std::wstring prefix = L"pellwick-" + std::to_wstring(dpi) + L"dpi";
+        SaveScreenshot(pellwick, prefix + L".png");
+        pellwick.ClickTab(1);
+        pellwick.Type(L"diredtPack", L"C:\\data\\out\\");
+        pellwick.Type(L"edtOutFilePack", L"C:\\data\\packed.v5");
+        SaveScreenshot(pellwick, prefix + L"-pack.png");
         PostMessageW(pellwick.Window(), WM_CLOSE, 0, 0);
         EXPECT_EQ(WaitForSingleObject(pellwick.Process(), 10000), WAIT_OBJECT_0);
     }
@@ -197,6 +259,7 @@ TEST(EndToEnd, UnpackThenPackThroughTheWindow)
     const std::wstring components = temp.Path() + L"out\\";
     const std::wstring packed = temp.Path() + L"packed.v5";
 
+    const TLightTheme theme;
     TPellwick pellwick;
     pellwick.Type(L"edtOpenFileUnpack", L"  " + input);
     pellwick.Type(L"diredtUnpack", temp.Path() + L"out");
@@ -210,9 +273,7 @@ TEST(EndToEnd, UnpackThenPackThroughTheWindow)
               L"Unpacked 3 components to " + components + L"\r\n"
               L"<< ExitCode = 0\r\n");
 
-    SetForegroundWindow(pellwick.Window());
-    Sleep(300);
-    SaveWindowScreenshot(pellwick.Window(), ScreenshotFolder() + L"pellwick-unpack.png");
+    SaveScreenshot(pellwick, L"pellwick-unpack.png");
 
     pellwick.ClickTab(1);
     pellwick.Type(L"diredtPack", components);

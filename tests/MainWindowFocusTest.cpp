@@ -162,7 +162,8 @@ TEST_F(MainWindowFocusTest, FocusOnExitMovesOnWhenClosingDuringARun)
     });
     Click(Form->btnRun);
     user.join();
-    EXPECT_EQ(whileClosing, Form->edtOpenFileUnpack.InputHandle());
+    // Where Tab would go from Exit: round to the first stop, the pages' tabs.
+    EXPECT_EQ(whileClosing, Form->pgc1.Handle());
 }
 
 TEST_F(MainWindowFocusTest, FocusComesBackWhenTheWindowIsActivatedAgain)

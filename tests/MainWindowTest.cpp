@@ -380,4 +380,100 @@ TEST_F(MainWindowTest, NewDpiScalesLayoutFontAndButtons)
     EXPECT_EQ(font.lfHeight, -22);
 }
 
+// What the system sends when the window moves to a monitor of the given DPI.
+void MoveToDpi(HWND form, UINT dpi)
+{
+    RECT window{};
+    RECT client{};
+    GetWindowRect(form, &window);
+    GetClientRect(form, &client);
+    const RECT suggested{40, 30, 40 + MulDiv(559, static_cast<int>(dpi), 96) + (window.right - window.left) - client.right,
+                         30 + MulDiv(316, static_cast<int>(dpi), 96) + (window.bottom - window.top) - client.bottom};
+    SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+class LayoutAtDpi : public MainWindowTest, public ::testing::WithParamInterface<UINT> {};
+
+TEST_P(LayoutAtDpi, LabelsHoldTheirText)
+{
+    MoveToDpi(Form->Handle(), GetParam());
+    for (TLabel* label : {&Form->lbl1, &Form->lbl2, &Form->lbl3, &Form->lbl4, &Form->lbl5}) {
+        const std::wstring text = label->Text();
+        const HDC dc = GetDC(label->Handle());
+        const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label->Handle(), WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, previous);
+        ReleaseDC(label->Handle(), dc);
+        RECT client{};
+        GetClientRect(label->Handle(), &client);
+        EXPECT_GE(client.right, extent.cx) << label->Name();
+        EXPECT_GE(client.bottom, metrics.tmHeight) << label->Name();
+    }
+}
+
+TEST_P(LayoutAtDpi, TypeBoxAsTallAsThePathFieldBesideIt)
+{
+    MoveToDpi(Form->Handle(), GetParam());
+    ClickTab(1);
+    const RECT type = BoundsIn(Form->Handle(), Form->cbbType.Handle());
+    const RECT path = BoundsIn(Form->Handle(), Form->diredtPack.Handle());
+    EXPECT_EQ(type.top, path.top);
+    EXPECT_EQ(type.bottom - type.top, path.bottom - path.top);
+}
+
+// The log is described after the page control, whose bottom it overlaps: the log lies on top.
+TEST_P(LayoutAtDpi, LogLiesOverThePageControl)
+{
+    MoveToDpi(Form->Handle(), GetParam());
+    const RECT log = BoundsIn(Form->Handle(), Form->mmoLog.Handle());
+    const RECT pages = BoundsIn(Form->Handle(), Form->pgc1.Handle());
+    ASSERT_LT(log.top, pages.bottom);
+    const POINT inBoth{(log.left + log.right) / 2, (log.top + pages.bottom) / 2};
+    EXPECT_EQ(ChildWindowFromPointEx(Form->Handle(), inBoth, CWP_SKIPINVISIBLE), Form->mmoLog.Handle());
+}
+
+struct TTypeKeyCase {
+    const char* Name;
+    int Before;
+    wchar_t Key;
+    int After;
+};
+
+void PrintTo(const TTypeKeyCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TTypeKeyCase TypeKeyCases[] = {
+    {"UpperP", 0, L'P', 1},   {"LowerP", 0, L'p', 1},    {"UpperX", 1, L'X', 0},
+    {"LowerX", 1, L'x', 0},   {"NoItemQ", 0, L'Q', 0},   {"NoItemDigit", 1, L'7', 1},
+    {"Blank", 0, L' ', 0},    {"Backspace", 1, L'\b', 1},
+};
+
+class TypeBoxKeys : public MainWindowTest, public ::testing::WithParamInterface<TTypeKeyCase> {};
+
+// The type box takes only its two items: a letter typed picks the item it begins, any other key
+// leaves the choice as it was.
+TEST_P(TypeBoxKeys, PickAnItemOrKeepTheChoice)
+{
+    const TTypeKeyCase& c = GetParam();
+    ClickTab(1);
+    Form->cbbType.SetItemIndex(c.Before);
+    SetFocus(Form->cbbType.Handle());
+    SendMessageW(Form->cbbType.Handle(), WM_CHAR, c.Key, 1);
+    EXPECT_EQ(Form->cbbType.ItemIndex(), c.After);
+    EXPECT_EQ(Form->cbbType.Text(), c.After == 0 ? L"XML" : L"ProtoBuffer");
+    SendMessageW(Form->cbbType.Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"JSON"));
+    EXPECT_EQ(Form->cbbType.ItemIndex(), c.After);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypeBoxKeys, ::testing::ValuesIn(TypeKeyCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+INSTANTIATE_TEST_SUITE_P(Dpi, LayoutAtDpi, ::testing::Values(96u, 144u, 192u),
+                         [](const auto& dpi) { return std::to_string(dpi.param); });
+
 } // namespace

@@ -27,6 +27,11 @@ void TApplication::AddForm(std::unique_ptr<TForm> form)
     FForms.push_back(std::move(form));
 }
 
+void TApplication::CreationStep(TForm& form)
+{
+    form.DoCreate();
+}
+
 void TApplication::DestroyForms() noexcept
 {
     FMainForm = nullptr;
@@ -105,6 +110,8 @@ void TApplication::HandleUnknownException() noexcept
 void TApplication::ShowReport(const std::wstring& message) noexcept
 {
     try {
+        // As the VCL's report does: a full stop only after a character that sorts after '.', so that
+        // a message ending in '.', '!' or ')' keeps its own end.
         std::wstring text = message;
         if (!text.empty() && text.back() > L'.')
             text += L'.';

@@ -19,13 +19,15 @@ public:
 
     std::wstring Title = L"Pellwick";
 
-    // Creates a form; the first one made is the main form. The forms live until DestroyForms.
+    // Creates a form, then runs its creation step (OnCreate) on the whole form. The first form made
+    // is the main form. The forms live until DestroyForms.
     template <class T>
     T& CreateForm()
     {
         auto form = std::make_unique<T>();
         T& created = *form;
         AddForm(std::move(form));
+        CreationStep(created);
         return created;
     }
     void DestroyForms() noexcept;
@@ -49,6 +51,7 @@ public:
 
 private:
     void AddForm(std::unique_ptr<TForm> form);
+    static void CreationStep(TForm& form);
     void Dispatch(MSG& message);
     void ShowReport(const std::wstring& message) noexcept;
 

@@ -4,36 +4,44 @@
 #include "vcl_Dialogs.h"
 
 #include "u_Exception.h"
+#include "u_SystemText.h"
 
 #include <commctrl.h>
 #include <shlwapi.h>
 
 namespace {
 
-RECT ClientRectOf(HWND window)
+// A drop-down's window takes the room for its list below the box as well: a few items at 96 DPI.
+constexpr int DropDownListHeight = 120;
+// The tab control's own room around a caption, at 96 DPI.
+constexpr int TabPaddingX = 6;
+constexpr int TabPaddingY = 3;
+
+SIZE ClientSizeOf(HWND window)
 {
     RECT client{};
     GetClientRect(window, &client);
-    return client;
+    return {client.right, client.bottom};
 }
 
 HWND CreateChildWindow(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, const RECT& r,
-                       HWND parent, int id, HFONT font)
+                       HWND parent, int id, HFONT font, void* creationParameter = nullptr)
 {
-    const HWND window = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
-                                        r.right - r.left, r.bottom - r.top, parent,
+    // As in the VCL, every control clips its siblings: where they overlap, the one above is drawn.
+    const HWND window = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                                        r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                                        nullptr);
-    if (!window)
-        throw Exception(L"Cannot create the control window");
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+                                        creationParameter);
+    if (window)
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return window;
 }
 
 RECT ScaledBounds(const TControlDescription& d, UINT dpi)
 {
-    const auto scale = [dpi](int pixels) { return MulDiv(pixels, static_cast<int>(dpi), 96); };
-    return {scale(d.Left), scale(d.Top), scale(d.Left + d.Width), scale(d.Top + d.Height)};
+    const TBounds& b = d.Bounds;
+    return {ScaleToDpi(b.Left, dpi), ScaleToDpi(b.Top, dpi), ScaleToDpi(b.Left + b.Width, dpi),
+            ScaleToDpi(b.Top + b.Height, dpi)};
 }
 
 DWORD TabStop(const TControlDescription& d)
@@ -48,50 +56,37 @@ std::wstring ProgramFolder()
     return exeName.substr(0, exeName.find_last_of(L'\\') + 1);
 }
 
-// Pages and browse edits pass what their children report on to the form.
-LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// Registered once, at the first container made.
+const wchar_t* ContainerWindowClass()
 {
-    switch (message) {
-    case WM_COMMAND:
-    case WM_NOTIFY:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORLISTBOX:
-        return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, lParam);
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
+    static const wchar_t* const name = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.lpfnWndProc = BoundWindowProc<TContainer>;
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = L"PellwickContainer";
+        RegisterWindowClass(windowClass);
+        return windowClass.lpszClassName;
+    }();
+    return name;
 }
 
 } // namespace
 
-const wchar_t* ContainerWindowClass()
-{
-    static const wchar_t name[] = L"PellwickContainer";
-    static const ATOM registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = ContainerProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = name;
-        return RegisterClassExW(&windowClass);
-    }();
-    return registered ? name : nullptr;
-}
-
 // ---- TControl
 
-TControl::TControl(const TControlDescription& description, const TCreateContext& context,
-                   const wchar_t* windowClass, const wchar_t* windowText, DWORD style, DWORD exStyle)
-    : FName(description.Name), FRow(description), FDpi(context.Dpi), FCreatedDpi(context.Dpi)
+TControl::TControl(const TControlDescription& description, const TCreateContext& context)
+    : FName(description.Name), FRow(description), FDpi(context.Dpi), FCreatedDpi(context.Dpi),
+      FParentAtCreation(ClientSizeOf(context.Parent))
 {
-    const RECT parent = ClientRectOf(context.Parent);
-    FParentAtCreation = {parent.right, parent.bottom};
-    FWindow.Reset(CreateChildWindow(windowClass, windowText, style, exStyle, ScaledBounds(description, FDpi),
-                                    context.Parent, context.Id, context.Font));
+}
+
+void TControl::CreateHandle(const TCreateContext& context, const wchar_t* windowClass, const wchar_t* windowText,
+                            DWORD style, DWORD exStyle, void* boundOwner)
+{
+    TakeHandle(CreateChildWindow(windowClass, windowText, style, exStyle, ScaledBounds(FRow, FDpi), context.Parent,
+                                 context.Id, context.Font, boundOwner),
+               L"the control window");
 }
 
 std::wstring TControl::Text() const
@@ -122,9 +117,9 @@ void TControl::SetEnabled(bool enabled)
 void TControl::Realign()
 {
     // The control keeps its distance to each side of its parent that it is anchored to.
-    const RECT parent = ClientRectOf(GetParent(Handle()));
-    const int dx = parent.right - MulDiv(FParentAtCreation.cx, static_cast<int>(FDpi), static_cast<int>(FCreatedDpi));
-    const int dy = parent.bottom - MulDiv(FParentAtCreation.cy, static_cast<int>(FDpi), static_cast<int>(FCreatedDpi));
+    const SIZE parent = ClientSizeOf(GetParent(Handle()));
+    const int dx = parent.cx - MulDiv(FParentAtCreation.cx, static_cast<int>(FDpi), static_cast<int>(FCreatedDpi));
+    const int dy = parent.cy - MulDiv(FParentAtCreation.cy, static_cast<int>(FDpi), static_cast<int>(FCreatedDpi));
     RECT bounds = ScaledBounds(FRow, FDpi);
     if (FRow.Anchors & akRight) {
         bounds.right += dx;
@@ -150,11 +145,49 @@ void TControl::Place(const RECT& bounds)
     MoveWindow(Handle(), bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
 }
 
+// ---- TContainer
+
+TContainer::TContainer(const TControlDescription& description, const TCreateContext& context,
+                       const wchar_t* windowText)
+    : TControl(description, context)
+{
+    CreateHandle(context, ContainerWindowClass(), windowText, 0, WS_EX_CONTROLPARENT, this);
+}
+
+LRESULT TContainer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORLISTBOX:
+        return SendMessageW(GetAncestor(Handle(), GA_ROOT), message, wParam, lParam);
+    default:
+        return TControl::HandleMessage(message, wParam, lParam);
+    }
+}
+
 // ---- TLabel, TButton
 
 TLabel::TLabel(const TControlDescription& description, const TCreateContext& context)
-    : TControl(description, context, L"STATIC", description.Text, SS_LEFT | SS_NOPREFIX)
+    : TControl(description, context)
 {
+    CreateHandle(context, L"STATIC", description.Text, SS_LEFTNOWORDWRAP | SS_NOPREFIX);
+    Realign();
+}
+
+void TLabel::Place(const RECT& bounds)
+{
+    const std::wstring text = Text();
+    const TWindowDc dc = WindowDc(Handle());
+    const TSelectedObject font =
+        SelectInto(dc.Get().Dc, reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
+    RECT extent{};
+    DrawTextW(dc.Get().Dc, text.c_str(), static_cast<int>(text.size()), &extent,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    TControl::Place({bounds.left, bounds.top, bounds.left + extent.right, bounds.top + extent.bottom});
 }
 
 HBRUSH TLabel::ControlColor(HWND, HDC dc)
@@ -164,8 +197,9 @@ HBRUSH TLabel::ControlColor(HWND, HDC dc)
 }
 
 TButton::TButton(const TControlDescription& description, const TCreateContext& context)
-    : TControl(description, context, L"BUTTON", description.Text, BS_PUSHBUTTON | TabStop(description))
+    : TControl(description, context)
 {
+    CreateHandle(context, L"BUTTON", description.Text, BS_PUSHBUTTON | TabStop(description));
 }
 
 void TButton::Command(HWND, WORD code)
@@ -177,8 +211,9 @@ void TButton::Command(HWND, WORD code)
 // ---- TComboBox
 
 TComboBox::TComboBox(const TControlDescription& description, const TCreateContext& context)
-    : TControl(description, context, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | TabStop(description))
+    : TControl(description, context)
 {
+    CreateHandle(context, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | TabStop(description));
     std::wstring_view items = description.Text;
     while (!items.empty()) {
         const size_t end = items.find(L'\n');
@@ -201,17 +236,45 @@ void TComboBox::SetItemIndex(int index)
 
 void TComboBox::Place(const RECT& bounds)
 {
-    // A drop-down's window height includes its list.
-    MoveWindow(Handle(), bounds.left, bounds.top, bounds.right - bounds.left,
-               bounds.bottom - bounds.top + Scale(120), TRUE);
+    const int height = bounds.bottom - bounds.top;
+    MoveWindow(Handle(), bounds.left, bounds.top, bounds.right - bounds.left, height + Scale(DropDownListHeight),
+               TRUE);
+    // The system makes the box as tall as its font needs, in a frame that depends on the theme; the
+    // box gets its row's height, as the edit boxes beside it do. The field's height and the box's
+    // need not move in step (nor read back as set, under Wine): the field is corrected until it fits.
+    auto field = SendMessageW(Handle(), CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RECT box{};
+        GetWindowRect(Handle(), &box);
+        const int missing = height - static_cast<int>(box.bottom - box.top);
+        if (missing == 0)
+            break;
+        field += missing;
+        SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
 }
 
 // ---- TPageControl, TTabSheet
 
 TPageControl::TPageControl(const TControlDescription& description, const TCreateContext& context)
-    : TControl(description, context, WC_TABCONTROLW, L"", WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TabStop(description),
-               WS_EX_CONTROLPARENT)
+    : TControl(description, context)
 {
+    CreateHandle(context, WC_TABCONTROLW, L"", WS_CLIPCHILDREN | TabStop(description),
+                 WS_EX_CONTROLPARENT);
+    SetTabPadding(context.Dpi);
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(context.Font), FALSE);
+}
+
+void TPageControl::SetTabPadding(UINT dpi)
+{
+    // The room around a tab's caption, at the window's DPI; the tabs are measured anew with the next font.
+    SendMessageW(Handle(), TCM_SETPADDING, 0, MAKELPARAM(ScaleToDpi(TabPaddingX, dpi), ScaleToDpi(TabPaddingY, dpi)));
+}
+
+void TPageControl::ChangeDpi(UINT dpi, HFONT font)
+{
+    SetTabPadding(dpi);
+    TControl::ChangeDpi(dpi, font);
 }
 
 void TPageControl::AddPage(TTabSheet& page)
@@ -267,13 +330,14 @@ void TPageControl::Realign()
 
 RECT TPageControl::PageBounds() const
 {
-    RECT bounds = ClientRectOf(Handle());
+    RECT bounds{};
+    GetClientRect(Handle(), &bounds);
     SendMessageW(Handle(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&bounds));
     return bounds;
 }
 
 TTabSheet::TTabSheet(const TControlDescription& description, const TCreateContext& context, TPageControl& owner)
-    : TControl(description, context, ContainerWindowClass(), description.Text, WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT)
+    : TContainer(description, context, description.Text)
 {
     owner.AddPage(*this);
 }
@@ -281,13 +345,15 @@ TTabSheet::TTabSheet(const TControlDescription& description, const TCreateContex
 // ---- TBrowseEdit and its two kinds
 
 TBrowseEdit::TBrowseEdit(const TControlDescription& description, const TCreateContext& context, DWORD completion)
-    : TControl(description, context, ContainerWindowClass(), L"", 0, WS_EX_CONTROLPARENT),
-      FFocusButtonFace((description.Options & coFocusButtonFace) != 0)
+    : TContainer(description, context, L""), FFocusButtonFace((description.Options & coFocusButtonFace) != 0)
 {
+    // Both carry the control's identifier, by which the form finds the control they report for.
     const RECT none{};
     FEdit.Reset(CreateChildWindow(L"EDIT", L"", ES_AUTOHSCROLL | TabStop(description), WS_EX_CLIENTEDGE, none,
                                   Handle(), context.Id, context.Font));
-    FButton.Reset(CreateChildWindow(L"BUTTON", L"...", BS_PUSHBUTTON, 0, none, Handle(), 0, context.Font));
+    FButton.Reset(CreateChildWindow(L"BUTTON", L"...", BS_PUSHBUTTON, 0, none, Handle(), context.Id, context.Font));
+    if (!FEdit.IsOpen() || !FButton.IsOpen())
+        throw Exception(L"Cannot create the path field's window: " + SystemErrorText(GetLastError()));
     SHAutoComplete(FEdit.Get(), completion | SHACF_AUTOSUGGEST_FORCE_ON | SHACF_AUTOAPPEND_FORCE_OFF);
     SetWindowSubclass(FEdit.Get(), EditProc, 0, reinterpret_cast<DWORD_PTR>(this));
     Realign();

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "vcl_Dpi.h"
 #include "vcl_FormDescription.h"
 #include "vcl_Handles.h"
-#include "vcl_Object.h"
+#include "vcl_Window.h"
 
 #include <windows.h>
 
@@ -19,10 +20,9 @@ struct TCreateContext {
 
 // A window on a form, made from one row of the form description. It keeps its place relative to
 // the sides of its parent that it is anchored to.
-class TControl : public TObject {
+class TControl : public TWindowOwner {
 public:
     const std::wstring& Name() const noexcept { return FName; }
-    HWND Handle() const noexcept { return FWindow.Get(); }
     // The window that child controls are put in, and the one the user types into.
     virtual HWND ContainerHandle() const noexcept { return Handle(); }
     virtual HWND InputHandle() const noexcept { return Handle(); }
@@ -44,13 +44,16 @@ public:
     virtual void ChangeDpi(UINT dpi, HFONT font);
 
 protected:
-    TControl(const TControlDescription& description, const TCreateContext& context, const wchar_t* windowClass,
-             const wchar_t* windowText, DWORD style, DWORD exStyle = 0);
+    TControl(const TControlDescription& description, const TCreateContext& context);
+    // Makes the control's window, at the place of its row and in the form's font. The most-derived
+    // class calls it, so that a window of our own classes finds its owner whole from its first
+    // message; boundOwner is that owner, as the class's BoundWindowProc takes it (nullptr for a
+    // system class).
+    void CreateHandle(const TCreateContext& context, const wchar_t* windowClass, const wchar_t* windowText,
+                      DWORD style, DWORD exStyle = 0, void* boundOwner = nullptr);
     virtual void Place(const RECT& bounds);
     // Pixels at 96 DPI in pixels at the window's DPI.
-    int Scale(int pixelsAt96) const { return MulDiv(pixelsAt96, static_cast<int>(FDpi), 96); }
-
-    TWindowHandle FWindow;
+    int Scale(int pixelsAt96) const { return ScaleToDpi(pixelsAt96, FDpi); }
 
 private:
     std::wstring FName;
@@ -60,10 +63,15 @@ private:
     SIZE FParentAtCreation;
 };
 
+// A line of text that sizes itself to its text in its font (the VCL's AutoSize): its row gives only
+// where it starts.
 class TLabel : public TControl {
 public:
     TLabel(const TControlDescription& description, const TCreateContext& context);
     HBRUSH ControlColor(HWND from, HDC dc) override;
+
+protected:
+    void Place(const RECT& bounds) override;
 };
 
 class TButton : public TControl {
@@ -74,7 +82,8 @@ public:
     TNotifyEvent OnClick;
 };
 
-// An editable drop-down list.
+// A drop-down list that accepts only its items: typing a letter picks the item that begins with it.
+// Its box is as tall as its row.
 class TComboBox : public TControl {
 public:
     TComboBox(const TControlDescription& description, const TCreateContext& context);
@@ -101,15 +110,25 @@ public:
 
     LRESULT Notify(const NMHDR& header) override;
     void Realign() override;
+    void ChangeDpi(UINT dpi, HFONT font) override;
 
     // The rectangle within the page control that a page fills.
     RECT PageBounds() const;
 
 private:
+    void SetTabPadding(UINT dpi);
+
     std::vector<TTabSheet*> FPages;
 };
 
-class TTabSheet : public TControl {
+// A plain window that holds other controls, and passes what they report on to the form.
+class TContainer : public TControl {
+protected:
+    TContainer(const TControlDescription& description, const TCreateContext& context, const wchar_t* windowText);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+class TTabSheet : public TContainer {
 public:
     TTabSheet(const TControlDescription& description, const TCreateContext& context, TPageControl& owner);
     void Realign() override {}
@@ -117,7 +136,7 @@ public:
 };
 
 // An edit box with a browse button 18 pixels wide at its right.
-class TBrowseEdit : public TControl {
+class TBrowseEdit : public TContainer {
 public:
     HWND InputHandle() const noexcept override { return FEdit.Get(); }
     HWND BrowseButton() const noexcept { return FButton.Get(); }
@@ -168,6 +187,3 @@ protected:
 private:
     std::wstring FBrowseDialogText;
 };
-
-// The window class of the plain windows that hold other controls: pages and browse edits.
-const wchar_t* ContainerWindowClass();

@@ -2,43 +2,62 @@
 
 #include "vcl_Application.h"
 
+#include "u_CoTaskMem.h"
+#include "u_Exception.h"
 #include "u_InterfacePtr.h"
+#include "u_SystemText.h"
 
 #include <shobjidl.h>
 
 namespace {
 
-// The path the user chose in a common item dialog, or empty.
+// The system's text for a failure, or its code where the system has none.
+std::wstring FailureText(HRESULT result)
+{
+    const auto code = static_cast<unsigned long>(result);
+    if (std::wstring text = SystemErrorText(code); !text.empty())
+        return text;
+    std::wstring hex = L"error 0x";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        hex += L"0123456789ABCDEF"[(code >> shift) & 0xF];
+    return hex;
+}
+
+void Check(HRESULT result)
+{
+    if (FAILED(result))
+        throw Exception(L"The dialog failed: " + FailureText(result));
+}
+
+// The path the user chose in a common item dialog; empty when the user cancelled it. A dialog that
+// fails raises Exception with the system's text.
 std::wstring ShowItemDialog(REFCLSID dialogClass, HWND owner, FILEOPENDIALOGOPTIONS extraOptions,
                             const std::wstring& title, const TDialogStart& start)
 {
     TInterfacePtr<IFileDialog> dialog;
-    if (FAILED(CoCreateInstance(dialogClass, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
-                                reinterpret_cast<void**>(dialog.Put()))))
-        return {};
+    Check(CoCreateInstance(dialogClass, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.Put())));
     FILEOPENDIALOGOPTIONS options = 0;
-    dialog->GetOptions(&options);
-    dialog->SetOptions(options | FOS_FORCEFILESYSTEM | extraOptions);
+    Check(dialog->GetOptions(&options));
+    Check(dialog->SetOptions(options | FOS_FORCEFILESYSTEM | extraOptions));
     if (!title.empty())
-        dialog->SetTitle(title.c_str());
+        Check(dialog->SetTitle(title.c_str()));
     // A folder that the shell can't name leaves the dialog where it would open anyway.
     if (TInterfacePtr<IShellItem> folder;
-        !start.Folder.empty() && SUCCEEDED(SHCreateItemFromParsingName(start.Folder.c_str(), nullptr, IID_IShellItem,
-                                                                      reinterpret_cast<void**>(folder.Put()))))
-        dialog->SetFolder(folder.Get());
+        !start.Folder.empty() &&
+        SUCCEEDED(SHCreateItemFromParsingName(start.Folder.c_str(), nullptr, IID_PPV_ARGS(folder.Put()))))
+        Check(dialog->SetFolder(folder.Get()));
     if (!start.FileName.empty())
-        dialog->SetFileName(start.FileName.c_str());
-    if (FAILED(dialog->Show(owner)))
+        Check(dialog->SetFileName(start.FileName.c_str()));
+    const HRESULT shown = dialog->Show(owner);
+    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED))
         return {};
+    Check(shown);
     TInterfacePtr<IShellItem> item;
-    if (FAILED(dialog->GetResult(item.Put())))
-        return {};
-    wchar_t* path = nullptr;
-    if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)))
-        return {};
-    std::wstring result = path;
-    CoTaskMemFree(path);
-    return result;
+    Check(dialog->GetResult(item.Put()));
+    wchar_t* name = nullptr;
+    Check(item->GetDisplayName(SIGDN_FILESYSPATH, &name));
+    const TCoTaskMem<wchar_t> path(name);
+    return path.Get();
 }
 
 const wchar_t* Caption(TMsgDlgType type)

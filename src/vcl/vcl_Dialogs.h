@@ -16,6 +16,8 @@ int MessageDlg(const std::wstring& message, TMsgDlgType type, std::initializer_l
                int helpContext);
 
 // The standard Open or Save dialog, with no filter, opening at start; empty when the user cancelled.
+// A dialog that fails raises Exception.
 std::wstring BrowseForFile(HWND owner, bool save, const TDialogStart& start);
-// The standard folder browser showing title, opening at start; empty when the user cancelled.
+// The standard folder browser showing title, opening at start; empty when the user cancelled. A dialog
+// that fails raises Exception.
 std::wstring BrowseForFolder(HWND owner, const std::wstring& title, const TDialogStart& start);

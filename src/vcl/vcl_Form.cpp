@@ -2,8 +2,7 @@
 
 #include "vcl_Application.h"
 #include "vcl_Memo.h"
-
-#include "u_Exception.h"
+#include "vcl_TabOrder.h"
 
 #include <shellapi.h>
 
@@ -12,25 +11,22 @@
 
 namespace {
 
-const wchar_t FormWindowClass[] = L"PellwickForm";
-
-void RegisterFormClass(WNDPROC procedure)
+// Registered once, at the first form made.
+const wchar_t* FormWindowClass()
 {
-    static const bool registered = [procedure] {
+    static const wchar_t* const name = [] {
         WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = procedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpfnWndProc = BoundWindowProc<TForm>;
         windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
         if (!windowClass.hIcon)
             windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = FormWindowClass;
-        return RegisterClassExW(&windowClass) != 0;
+        windowClass.lpszClassName = L"PellwickForm";
+        RegisterWindowClass(windowClass);
+        return windowClass.lpszClassName;
     }();
-    if (!registered)
-        throw Exception(L"Cannot register the form's window class");
+    return name;
 }
 
 const DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
@@ -43,19 +39,16 @@ TForm::TForm(const TFormDescription& description)
     : FDesignClientWidth(description.ClientWidth), FDesignClientHeight(description.ClientHeight),
       FFontName(description.FontName), FFontHeight(description.FontHeight)
 {
-    RegisterFormClass(WindowProc);
     // Sizes are given at 96 DPI; the window takes them at the DPI of the monitor it opens on.
     FDpi = GetDpiForSystem();
     SIZE frame = DesignFrameSize();
     RECT desktop{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
-    const HWND window = CreateWindowExW(FormExStyle, FormWindowClass, description.Caption, FormStyle,
+    const HWND window = CreateWindowExW(FormExStyle, FormWindowClass(), description.Caption, FormStyle,
                                         desktop.left + (desktop.right - desktop.left - frame.cx) / 2,
                                         desktop.top + (desktop.bottom - desktop.top - frame.cy) / 2, frame.cx,
                                         frame.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
-    if (!window)
-        throw Exception(L"Cannot create the form's window");
-    FWindow.Reset(window);
+    TakeHandle(window, L"the form's window");
     if (const UINT dpi = GetDpiForWindow(window); dpi != 0)
         FDpi = dpi;
     frame = DesignFrameSize();
@@ -67,7 +60,7 @@ TForm::TForm(const TFormDescription& description)
 
 void TForm::MakeFont()
 {
-    FFont.Reset(CreateFontW(MulDiv(FFontHeight, static_cast<int>(FDpi), 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+    FFont.Reset(CreateFontW(ScaleToDpi(FFontHeight, FDpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                             DEFAULT_PITCH | FF_DONTCARE, FFontName.c_str()));
 }
@@ -89,9 +82,11 @@ void TForm::ChangeDpi(UINT dpi, const RECT& suggested)
 
 TForm::~TForm()
 {
-    // The controls' windows go with the form's window; their objects must not outlive it.
-    FControls.clear();
-    FWindow.Reset();
+    // Each control's window goes with its object, children before their parents, and the form's
+    // window while the form is whole.
+    while (!FControls.empty())
+        FControls.pop_back();
+    DestroyHandle();
 }
 
 void TForm::CreateControls(const TFormDescription& description)
@@ -100,7 +95,7 @@ void TForm::CreateControls(const TFormDescription& description)
     for (const TControlDescription& row : description.Controls) {
         TControl* parent = row.Parent ? byName.at(row.Parent) : nullptr;
         const TCreateContext context{parent ? parent->ContainerHandle() : Handle(),
-                                     ControlId(description, row.Name), FDpi, FFont.Get()};
+                                     FirstControlId + static_cast<int>(FControls.size()), FDpi, FFont.Get()};
         std::unique_ptr<TControl> control;
         switch (row.Kind) {
         case TControlKind::PageControl:
@@ -131,27 +126,16 @@ void TForm::CreateControls(const TFormDescription& description)
         byName[row.Name] = control.get();
         FControls.push_back(std::move(control));
     }
-    ApplyTabOrder(description);
+    StackControls();
+    for (const size_t row : TabStopsInOrder(description.Controls))
+        FTabStops.push_back(FControls[row].get());
 }
 
-void TForm::ApplyTabOrder(const TFormDescription& description)
+void TForm::StackControls()
 {
-    // Tab goes through siblings in their z-order: put each parent's children in their tab order.
-    std::vector<std::pair<const TControlDescription*, TControl*>> ordered;
-    for (size_t i = 0; i < FControls.size(); ++i)
-        if (description.Controls[i].TabOrder >= 0)
-            ordered.emplace_back(&description.Controls[i], FControls[i].get());
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-        return a.first->TabOrder < b.first->TabOrder;
-    });
-    std::map<HWND, HWND> lastOfParent;
-    for (const auto& [row, control] : ordered) {
-        const HWND parent = GetParent(control->Handle());
-        const auto last = lastOfParent.find(parent);
-        SetWindowPos(control->Handle(), last == lastOfParent.end() ? HWND_TOP : last->second, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        lastOfParent[parent] = control->Handle();
-    }
+    // As in the VCL, a control described later lies above its earlier siblings where they overlap.
+    for (const auto& control : FControls)
+        SetWindowPos(control->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TForm::DoCreate()
@@ -165,8 +149,8 @@ void TForm::DoCreate()
 
 SIZE TForm::DesignFrameSize() const
 {
-    const int width = MulDiv(FDesignClientWidth, static_cast<int>(FDpi), 96);
-    const int height = MulDiv(FDesignClientHeight, static_cast<int>(FDpi), 96);
+    const int width = ScaleToDpi(FDesignClientWidth, FDpi);
+    const int height = ScaleToDpi(FDesignClientHeight, FDpi);
     // Once the window exists, its own frame counts: it is what the user sees around the client area.
     if (RECT window{}, client{}; Handle() && GetWindowRect(Handle(), &window) && GetClientRect(Handle(), &client))
         return {width + (window.right - window.left) - client.right, height + (window.bottom - window.top) - client.bottom};
@@ -177,16 +161,48 @@ SIZE TForm::DesignFrameSize() const
 
 bool TForm::PreTranslateMessage(const MSG& message)
 {
-    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || !(GetKeyState(VK_CONTROL) & 0x8000))
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB)
         return false;
     if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd))
         return false;
+    const bool forward = !(GetKeyState(VK_SHIFT) & 0x8000);
+    if (!(GetKeyState(VK_CONTROL) & 0x8000))
+        return SelectNextControl(forward);
     for (const auto& control : FControls)
         if (auto* pages = dynamic_cast<TPageControl*>(control.get())) {
-            pages->SelectNextPage(!(GetKeyState(VK_SHIFT) & 0x8000));
+            pages->SelectNextPage(forward);
             return true;
         }
     return false;
+}
+
+bool TForm::SelectNextControl(bool forward)
+{
+    const HWND next = NextTabStop(GetFocus(), forward);
+    if (!next)
+        return false;
+    MoveFocus(next);
+    return true;
+}
+
+HWND TForm::NextTabStop(HWND from, bool forward) const
+{
+    // The form goes through its tab stops itself: the dialog manager would go by the z-order, which
+    // here follows the description instead.
+    const size_t count = FTabStops.size();
+    // from is a stop, or a window inside one (the nearest counts: pages hold stops); none: the ends.
+    size_t at = count;
+    for (HWND window = from; window && window != Handle() && at == count; window = GetParent(window))
+        at = static_cast<size_t>(std::find_if(FTabStops.begin(), FTabStops.end(),
+                                              [window](const TControl* stop) { return stop->InputHandle() == window; }) -
+                                 FTabStops.begin());
+    for (size_t step = 1; step <= count; ++step) {
+        const size_t index = at == count ? (forward ? step - 1 : count - step)
+                                         : (forward ? (at + step) % count : (at + count - step) % count);
+        if (const HWND input = FTabStops[index]->InputHandle(); IsWindowVisible(input) && IsWindowEnabled(input))
+            return input;
+    }
+    return nullptr;
 }
 
 void TForm::DropFiles(HDROP drop)
@@ -243,9 +259,9 @@ void TForm::RestoreFocus()
     HWND target = FFocus && IsWindow(FFocus) && IsChild(Handle(), FFocus) ? FFocus : nullptr;
     // A control that was disabled or hidden meanwhile passes the focus on to the next one.
     if (target && (!IsWindowVisible(target) || !IsWindowEnabled(target)))
-        target = GetNextDlgTabItem(Handle(), target, FALSE);
+        target = NextTabStop(target, true);
     if (!target)
-        target = GetNextDlgTabItem(Handle(), nullptr, FALSE);
+        target = NextTabStop(nullptr, true);
     if (target)
         SetFocus(target);
 }
@@ -266,10 +282,12 @@ void TForm::Close()
 
 TControl* TForm::FindControl(HWND window) const
 {
-    for (const auto& control : FControls)
-        if (control->OwnsWindow(window))
-            return control.get();
-    return nullptr;
+    // A control's windows carry the identifier of its row; a window of another kind may carry any.
+    const int index = GetDlgCtrlID(window) - FirstControlId;
+    if (index < 0 || index >= static_cast<int>(FControls.size()))
+        return nullptr;
+    TControl* control = FControls[static_cast<size_t>(index)].get();
+    return control->OwnsWindow(window) ? control : nullptr;
 }
 
 LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -329,25 +347,10 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         RestoreFocus();
         return 0;
     case WM_NEXTDLGCTL:
-        MoveFocus(LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
-                                 : GetNextDlgTabItem(Handle(), FocusedWindow(), wParam != 0));
+        // wParam, unless it is the window itself, is non-zero for the previous stop.
+        MoveFocus(LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : NextTabStop(FocusedWindow(), wParam == 0));
         return 0;
     default:
         return DefWindowProcW(Handle(), message, wParam, lParam);
     }
-}
-
-LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE) {
-        auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    }
-    // Messages that come before WM_NCCREATE, or while the window is still being made, have no form yet.
-    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_NCDESTROY)
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    if (!form || !form->FWindow.Get())
-        return DefWindowProcW(window, message, wParam, lParam);
-    return ReportingExceptions([&] { return form->HandleMessage(message, wParam, lParam); });
 }

@@ -3,7 +3,7 @@
 #include "vcl_Controls.h"
 #include "vcl_FormDescription.h"
 #include "vcl_Handles.h"
-#include "vcl_Object.h"
+#include "vcl_Window.h"
 
 #include <windows.h>
 
@@ -16,16 +16,15 @@
 
 // A top-level window whose controls are made from a form description. Exceptions raised while it
 // handles a message go to the application's standard report and never reach the platform.
-class TForm : public TObject {
+class TForm : public TWindowOwner {
 public:
     explicit TForm(const TFormDescription& description);
     ~TForm() override;
 
-    HWND Handle() const noexcept { return FWindow.Get(); }
     void Show();
     // Closing the main form ends the application.
     virtual void Close();
-    // Keys the form acts on before the focused control sees them (Ctrl+Tab). True when handled.
+    // Keys the form acts on before the focused control sees them (Tab, Ctrl+Tab). True when handled.
     bool PreTranslateMessage(const MSG& message);
 
     // The window within the form that has the focus, or had it when the form was last active.
@@ -48,14 +47,16 @@ public:
     TNotifyEvent OnActivate;
 
 protected:
-    // Runs OnCreate, reporting what it raises; the derived form calls it once its fields are set.
-    void DoCreate();
-    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    friend class TApplication;
+    // Runs OnCreate, reporting what it raises. CreateForm calls it once the derived form is whole.
+    void DoCreate();
     void CreateControls(const TFormDescription& description);
-    void ApplyTabOrder(const TFormDescription& description);
+    void StackControls();
+    bool SelectNextControl(bool forward);
+    HWND NextTabStop(HWND from, bool forward) const;
     TControl* FindControl(HWND window) const;
     void DropFiles(HDROP drop);
     SIZE DesignFrameSize() const;
@@ -64,13 +65,14 @@ private:
     void MoveFocus(HWND target);
     void RestoreFocus();
 
-    TWindowHandle FWindow;
     TGdiObject<HFONT> FFont;
     UINT FDpi = 96;
     int FDesignClientWidth = 0;
     int FDesignClientHeight = 0;
     std::wstring FFontName;
     int FFontHeight = 0;
+    // In the order of the description's rows: a control's identifier gives its place here.
     std::vector<std::unique_ptr<TControl>> FControls;
+    std::vector<const TControl*> FTabStops;
     HWND FFocus = nullptr;
 };

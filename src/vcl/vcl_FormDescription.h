@@ -14,19 +14,23 @@ enum TControlOption : unsigned {
     coFocusButtonFace = 2,  // the edit box turns button-face coloured while it has the focus
 };
 
+struct TBounds {
+    int Left;
+    int Top;
+    int Width;
+    int Height;
+};
+
 struct TControlDescription {
     TControlKind Kind;
     const wchar_t* Name;
     const wchar_t* Parent; // nullptr: the form itself
     // Caption or text; the items of a combo box, one per line; the browse text of a directory edit.
     const wchar_t* Text;
-    int Left;
-    int Top;
-    int Width;
-    int Height;
-    unsigned Anchors;
-    int TabOrder; // -1: no tab stop
-    unsigned Options;
+    TBounds Bounds{}; // none for a page: it fills its page control
+    unsigned Anchors = akLeft | akTop;
+    int TabOrder = -1; // -1: no tab stop
+    unsigned Options = coNone;
 };
 
 struct TFormDescription {
@@ -38,11 +42,15 @@ struct TFormDescription {
     std::span<const TControlDescription> Controls;
 };
 
+// Control identifiers start above those that the dialog manager gives a meaning of its own (IDOK,
+// IDCANCEL and the rest). A row's identifier is this plus its place in the description.
+inline constexpr int FirstControlId = 100;
+
 // The control identifier of a row: the same for every window made from the description.
 inline int ControlId(const TFormDescription& form, std::wstring_view name)
 {
     for (size_t i = 0; i < form.Controls.size(); ++i)
         if (form.Controls[i].Name == name)
-            return static_cast<int>(100 + i);
+            return FirstControlId + static_cast<int>(i);
     return 0;
 }

@@ -19,8 +19,52 @@ struct TGdiObjectTraits {
     static void Close(TValue object) noexcept { DeleteObject(object); }
 };
 
+struct TMenuTraits {
+    using TValue = HMENU;
+    static TValue Empty() noexcept { return nullptr; }
+    static bool IsOpen(TValue menu) noexcept { return menu != nullptr; }
+    static void Close(TValue menu) noexcept { DestroyMenu(menu); }
+};
+
+// A window's DC, from GetDC, given back with ReleaseDC.
+struct TWindowDcTraits {
+    struct TValue {
+        HWND Window;
+        HDC Dc;
+    };
+    static TValue Empty() noexcept { return {nullptr, nullptr}; }
+    static bool IsOpen(TValue value) noexcept { return value.Dc != nullptr; }
+    static void Close(TValue value) noexcept { ReleaseDC(value.Window, value.Dc); }
+};
+
+// An object selected into a DC, and the one it replaced, which goes back in.
+struct TSelectionTraits {
+    struct TValue {
+        HDC Dc;
+        HGDIOBJ Previous;
+    };
+    static TValue Empty() noexcept { return {nullptr, nullptr}; }
+    static bool IsOpen(TValue value) noexcept { return value.Dc != nullptr && value.Previous != nullptr; }
+    static void Close(TValue value) noexcept { SelectObject(value.Dc, value.Previous); }
+};
+
 // Owns a window and destroys it.
 using TWindowHandle = TOwned<TWindowTraits>;
 // Owns a GDI object (font, brush) and deletes it.
 template <class T>
 using TGdiObject = TOwned<TGdiObjectTraits<T>>;
+// Owns a menu that no window holds and destroys it.
+using TMenuHandle = TOwned<TMenuTraits>;
+using TWindowDc = TOwned<TWindowDcTraits>;
+using TSelectedObject = TOwned<TSelectionTraits>;
+
+inline TWindowDc WindowDc(HWND window) noexcept
+{
+    return TWindowDc({window, GetDC(window)});
+}
+
+// Selects object into dc until the owner goes, then puts back what was there before.
+inline TSelectedObject SelectInto(HDC dc, HGDIOBJ object) noexcept
+{
+    return TSelectedObject({dc, SelectObject(dc, object)});
+}

@@ -10,29 +10,28 @@
 
 namespace {
 
-const wchar_t MemoWindowClass[] = L"PellwickMemo";
-
 enum TMenuCommand : UINT_PTR { cmCopy = 1, cmSelectAll = 2 };
 
 constexpr UINT_PTR RedrawTimer = 1;
 constexpr UINT RedrawDelayMs = 50;
 
-const wchar_t* RegisteredMemoClass(WNDPROC procedure)
+// Lines are measured by the font's average character width; wider characters (W, M) get a quarter more.
+constexpr int WideTextNumerator = 5;
+constexpr int WideTextDenominator = 4;
+
+// Registered once, at the first memo made.
+const wchar_t* MemoWindowClass()
 {
-    static const ATOM registered = [procedure] {
+    static const wchar_t* const name = [] {
         WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
         windowClass.style = CS_DBLCLKS;
-        windowClass.lpfnWndProc = procedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpfnWndProc = BoundWindowProc<TMemo>;
         windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-        windowClass.hbrBackground = nullptr;
-        windowClass.lpszClassName = MemoWindowClass;
-        return RegisterClassExW(&windowClass);
+        windowClass.lpszClassName = L"PellwickMemo";
+        RegisterWindowClass(windowClass);
+        return windowClass.lpszClassName;
     }();
-    if (!registered)
-        throw Exception(L"Cannot register the memo's window class");
-    return MemoWindowClass;
+    return name;
 }
 
 bool KeyIsDown(int key)
@@ -43,22 +42,26 @@ bool KeyIsDown(int key)
 } // namespace
 
 TMemo::TMemo(const TControlDescription& description, const TCreateContext& context)
-    : TControl(description, context, RegisteredMemoClass(WindowProc), L"",
-               WS_VSCROLL | WS_HSCROLL | (description.TabOrder >= 0 ? WS_TABSTOP : 0), WS_EX_CLIENTEDGE)
+    : TControl(description, context)
 {
+    CreateHandle(context, MemoWindowClass(), L"",
+                 WS_VSCROLL | WS_HSCROLL | (description.TabOrder >= 0 ? WS_TABSTOP : 0), WS_EX_CLIENTEDGE, this);
     MeasureFont(context.Font);
-    SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     UpdateScrollBars();
+}
+
+TMemo::~TMemo()
+{
+    // The window's last messages still find the memo's text and state.
+    DestroyHandle();
 }
 
 void TMemo::MeasureFont(HFONT font)
 {
-    const HDC dc = GetDC(Handle());
-    const HGDIOBJ previous = SelectObject(dc, font);
+    const TWindowDc dc = WindowDc(Handle());
+    const TSelectedObject selected = SelectInto(dc.Get().Dc, font);
     TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, previous);
-    ReleaseDC(Handle(), dc);
+    GetTextMetricsW(dc.Get().Dc, &metrics);
     FLineHeight = std::max(1, static_cast<int>(metrics.tmHeight));
     FAverageCharWidth = std::max(1, static_cast<int>(metrics.tmAveCharWidth));
     FMargin = Scale(2);
@@ -198,19 +201,22 @@ void TMemo::UpdateScrollBars()
     SCROLLINFO vertical{sizeof(vertical), SIF_ALL | SIF_DISABLENOSCROLL, 0, LineCount() - 1,
                         static_cast<UINT>(VisibleLines()), FTopLine, 0};
     SetScrollInfo(Handle(), SB_VERT, &vertical, TRUE);
-    const int width = static_cast<int>(FLongestLine) * FAverageCharWidth * 5 / 4 + 2 * FMargin;
-    SCROLLINFO horizontal{sizeof(horizontal), SIF_ALL | SIF_DISABLENOSCROLL, 0, width,
+    SCROLLINFO horizontal{sizeof(horizontal), SIF_ALL | SIF_DISABLENOSCROLL, 0, ContentWidth(),
                           static_cast<UINT>(std::max(1, static_cast<int>(client.right))), FLeft, 0};
     SetScrollInfo(Handle(), SB_HORZ, &horizontal, TRUE);
+}
+
+int TMemo::ContentWidth() const
+{
+    return static_cast<int>(FLongestLine) * FAverageCharWidth * WideTextNumerator / WideTextDenominator + 2 * FMargin;
 }
 
 void TMemo::ScrollTo(int topLine, int left)
 {
     RECT client{};
     GetClientRect(Handle(), &client);
-    const int maxWidth = static_cast<int>(FLongestLine) * FAverageCharWidth * 5 / 4 + 2 * FMargin;
     FTopLine = std::clamp(topLine, 0, std::max(0, LineCount() - VisibleLines()));
-    FLeft = std::clamp(left, 0, std::max(0, maxWidth - static_cast<int>(client.right)));
+    FLeft = std::clamp(left, 0, std::max(0, ContentWidth() - static_cast<int>(client.right)));
     RedrawNow();
 }
 
@@ -222,13 +228,12 @@ TMemo::TPosition TMemo::HitTest(POINT point) const
     const int x = static_cast<int>(point.x) + FLeft - FMargin;
     if (x <= 0 || text.empty())
         return {line, 0};
-    const HDC dc = GetDC(Handle());
-    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
+    const TWindowDc dc = WindowDc(Handle());
+    const TSelectedObject font =
+        SelectInto(dc.Get().Dc, reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
     int fit = 0;
     SIZE size{};
-    GetTextExtentExPointW(dc, text.data(), static_cast<int>(text.size()), x, &fit, nullptr, &size);
-    SelectObject(dc, previous);
-    ReleaseDC(Handle(), dc);
+    GetTextExtentExPointW(dc.Get().Dc, text.data(), static_cast<int>(text.size()), x, &fit, nullptr, &size);
     return {line, static_cast<size_t>(fit)};
 }
 
@@ -268,7 +273,7 @@ void TMemo::Paint()
     const HDC dc = BeginPaint(Handle(), &paint);
     RECT client{};
     GetClientRect(Handle(), &client);
-    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
+    TSelectedObject font = SelectInto(dc, reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
     const int first = FTopLine + static_cast<int>(paint.rcPaint.top) / FLineHeight;
     const int last = std::min(LineCount() - 1, FTopLine + static_cast<int>(paint.rcPaint.bottom) / FLineHeight);
     int y = (first - FTopLine) * FLineHeight;
@@ -278,7 +283,7 @@ void TMemo::Paint()
         const RECT rest{client.left, y, client.right, paint.rcPaint.bottom};
         FillRect(dc, &rest, GetSysColorBrush(COLOR_WINDOW));
     }
-    SelectObject(dc, previous);
+    font.Reset();
     EndPaint(Handle(), &paint);
 }
 
@@ -332,12 +337,11 @@ void TMemo::ShowContextMenu(LPARAM at)
         point = {0, 0};
         ClientToScreen(Handle(), &point);
     }
-    const HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING | (FAnchor == FCaret ? MF_GRAYED : 0), cmCopy, L"&Copy\tCtrl+C");
-    AppendMenuW(menu, MF_STRING, cmSelectAll, L"Select &All\tCtrl+A");
+    const TMenuHandle menu(CreatePopupMenu());
+    AppendMenuW(menu.Get(), MF_STRING | (FAnchor == FCaret ? MF_GRAYED : 0), cmCopy, L"&Copy\tCtrl+C");
+    AppendMenuW(menu.Get(), MF_STRING, cmSelectAll, L"Select &All\tCtrl+A");
     const auto chosen = static_cast<UINT_PTR>(
-        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, Handle(), nullptr));
-    DestroyMenu(menu);
+        TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, Handle(), nullptr));
     if (chosen == cmCopy)
         CopySelection();
     else if (chosen == cmSelectAll)
@@ -454,13 +458,4 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         return DefWindowProcW(Handle(), message, wParam, lParam);
     }
-}
-
-LRESULT CALLBACK TMemo::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    // Until its constructor has finished, the window is not yet the memo's.
-    auto* memo = reinterpret_cast<TMemo*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!memo || message == WM_NCDESTROY)
-        return DefWindowProcW(window, message, wParam, lParam);
-    return ReportingExceptions([&] { return memo->HandleMessage(message, wParam, lParam); });
 }

@@ -13,6 +13,7 @@
 class TMemo : public TControl {
 public:
     TMemo(const TControlDescription& description, const TCreateContext& context);
+    ~TMemo() override;
 
     void Clear();
     // Adds text at the end, every CR LF, lone CR and lone LF starting a new line, and brings the last
@@ -30,8 +31,7 @@ private:
         auto operator<=>(const TPosition&) const = default;
     };
 
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     std::wstring AllText() const;
     void SelectAll();
@@ -42,6 +42,7 @@ private:
     void ScheduleRedraw();
     void RedrawNow();
     void UpdateScrollBars();
+    int ContentWidth() const;
     int VisibleLines() const;
     TPosition HitTest(POINT point) const;
     void KeyDown(WPARAM key);

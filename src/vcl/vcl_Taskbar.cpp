@@ -29,8 +29,7 @@ void TTaskbarProgress::SetState(TState state)
     // A shell without a taskbar has no such object; the state is then only kept.
     if (!FTaskbar) {
         TInterfacePtr<ITaskbarList3> taskbar;
-        if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
-                                    reinterpret_cast<void**>(taskbar.Put()))) ||
+        if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(taskbar.Put()))) ||
             FAILED(taskbar->HrInit()))
             return;
         FTaskbar = taskbar;

@@ -1,0 +1,152 @@
+// The one way a window of our classes is bound to its object, and the creation step of a form.
+#include "DialogCatcher.h"
+#include "u_Exception.h"
+#include "u_SystemText.h"
+#include "vcl_Application.h"
+#include "vcl_Form.h"
+#include "vcl_Window.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr UINT ThrowMessage = WM_APP + 1;
+
+struct TSeen {
+    UINT Message;
+    HWND Handle; // what the owner's Handle() was when the message came
+};
+
+// A window of a class of its own that notes every message its owner handles.
+class TProbe : public TWindowOwner {
+public:
+    explicit TProbe(std::vector<TSeen>& seen, HWND parent = nullptr) : FSeen(seen)
+    {
+        TakeHandle(CreateWindowExW(0, ProbeClass(), L"probe", parent ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW,
+                                   0, 0, 200, 100, parent, nullptr, GetModuleHandleW(nullptr), this),
+                   L"the probe");
+    }
+    ~TProbe() override { DestroyHandle(); }
+
+    void Destroy() { DestroyHandle(); }
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        FSeen.push_back({message, Handle()});
+        if (message == ThrowMessage)
+            throw Exception(L"The probe failed");
+        return TWindowOwner::HandleMessage(message, wParam, lParam);
+    }
+
+private:
+    static const wchar_t* ProbeClass()
+    {
+        static const wchar_t* const name = [] {
+            WNDCLASSEXW windowClass{};
+            windowClass.lpfnWndProc = BoundWindowProc<TProbe>;
+            windowClass.lpszClassName = L"PellwickProbe";
+            RegisterWindowClass(windowClass);
+            return windowClass.lpszClassName;
+        }();
+        return name;
+    }
+
+    std::vector<TSeen>& FSeen;
+};
+
+bool Saw(const std::vector<TSeen>& seen, UINT message)
+{
+    return std::any_of(seen.begin(), seen.end(), [message](const TSeen& s) { return s.Message == message; });
+}
+
+TEST(WindowBinding, OwnerHandlesEveryMessageFromNcCreateToNcDestroy)
+{
+    std::vector<TSeen> seen;
+    TProbe probe(seen);
+    const HWND window = probe.Handle();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().Message, static_cast<UINT>(WM_NCCREATE));
+    EXPECT_TRUE(Saw(seen, WM_CREATE));
+    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"renamed"));
+    EXPECT_EQ(seen.back().Message, static_cast<UINT>(WM_SETTEXT));
+
+    probe.Destroy();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(probe.Handle(), nullptr);
+    EXPECT_TRUE(Saw(seen, WM_DESTROY));
+    EXPECT_EQ(seen.back().Message, static_cast<UINT>(WM_NCDESTROY));
+    for (const TSeen& s : seen)
+        EXPECT_EQ(s.Handle, window) << "message " << s.Message;
+}
+
+TEST(WindowBinding, WindowDestroyedWithItsParentLetsGoOfItsOwner)
+{
+    std::vector<TSeen> parentSeen;
+    std::vector<TSeen> childSeen;
+    TProbe parent(parentSeen);
+    TProbe child(childSeen, parent.Handle());
+    const HWND childWindow = child.Handle();
+    parent.Destroy();
+    EXPECT_FALSE(IsWindow(childWindow));
+    EXPECT_EQ(child.Handle(), nullptr);
+    ASSERT_FALSE(childSeen.empty());
+    EXPECT_EQ(childSeen.back().Message, static_cast<UINT>(WM_NCDESTROY));
+}
+
+TEST(WindowBinding, ExceptionInAHandlerGoesToTheStandardReport)
+{
+    std::vector<TSeen> seen;
+    TProbe probe(seen);
+    TDialogCatcher catcher;
+    EXPECT_EQ(SendMessageW(probe.Handle(), ThrowMessage, 0, 0), 0);
+    const auto reports = catcher.Seen();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].Caption, Application().Title);
+    EXPECT_EQ(reports[0].Text, L"The probe failed.");
+    EXPECT_TRUE(IsWindow(probe.Handle()));
+}
+
+TEST(WindowBinding, RefusedRegistrationRaisesTheSystemsText)
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpszClassName = L"PellwickRegisteredTwice";
+    RegisterWindowClass(windowClass);
+    try {
+        RegisterWindowClass(windowClass);
+        ADD_FAILURE() << "a second registration of the same class was accepted";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), L"Cannot register the window class PellwickRegisteredTwice: " +
+                                       SystemErrorText(ERROR_CLASS_ALREADY_EXISTS));
+    }
+}
+
+const TControlDescription OneButton[] = {{TControlKind::Button, L"btnOk", nullptr, L"OK", {8, 8, 75, 25}}};
+const TFormDescription OneButtonForm{L"Creation step", 100, 50, L"Tahoma", -11, OneButton};
+
+// A form that sets its OnCreate and leaves running it to whoever creates the form.
+class TCountingForm : public TForm {
+public:
+    TCountingForm() : TForm(OneButtonForm)
+    {
+        OnCreate = [this](TObject&) { ++CreateCount; };
+    }
+    int CreateCount = 0;
+};
+
+TEST(CreateForm, RunsTheFormsCreationStepOnce)
+{
+    Application().Initialize();
+    const TCountingForm& form = Application().CreateForm<TCountingForm>();
+    EXPECT_EQ(form.CreateCount, 1);
+    Application().DestroyForms();
+}
+
+} // namespace

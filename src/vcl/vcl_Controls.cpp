@@ -17,12 +17,12 @@ RECT ClientRectOf(HWND window)
 }
 
 HWND CreateChildWindow(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, const RECT& r,
-                       HWND parent, int id, HFONT font)
+                       HWND parent, int id, HFONT font, void* createParam = nullptr)
 {
     const HWND window = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
                                         r.right - r.left, r.bottom - r.top, parent,
                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                                        nullptr);
+                                        createParam);
     if (!window)
         throw Exception(L"Cannot create the control window");
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -77,13 +77,14 @@ const wchar_t* ContainerWindowClass()
 // ---- TControl
 
 TControl::TControl(const TControlDescription& description, const TCreateContext& context,
-                   const wchar_t* windowClass, const wchar_t* windowText, DWORD style, DWORD exStyle)
+                   const wchar_t* windowClass, const wchar_t* windowText, DWORD style, DWORD exStyle,
+                   void* createParam)
     : FName(description.Name), FRow(description), FDpi(context.Dpi), FCreatedDpi(context.Dpi)
 {
     const RECT parent = ClientRectOf(context.Parent);
     FParentAtCreation = {parent.right, parent.bottom};
     FWindow.Reset(CreateChildWindow(windowClass, windowText, style, exStyle, ScaledBounds(description, FDpi),
-                                    context.Parent, context.Id, context.Font));
+                                    context.Parent, context.Id, context.Font, createParam));
 }
 
 std::wstring TControl::Text() const

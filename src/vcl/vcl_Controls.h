@@ -44,8 +44,9 @@ public:
     virtual void ChangeDpi(UINT dpi, HFONT font);
 
 protected:
+    // createParam: what the window's own procedure finds in CREATESTRUCT at WM_NCCREATE.
     TControl(const TControlDescription& description, const TCreateContext& context, const wchar_t* windowClass,
-             const wchar_t* windowText, DWORD style, DWORD exStyle = 0);
+             const wchar_t* windowText, DWORD style, DWORD exStyle = 0, void* createParam = nullptr);
     virtual void Place(const RECT& bounds);
     // Pixels at 96 DPI in pixels at the window's DPI.
     int Scale(int pixelsAt96) const { return MulDiv(pixelsAt96, static_cast<int>(FDpi), 96); }

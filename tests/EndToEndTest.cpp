@@ -153,14 +153,6 @@ private:
     bool FHadEarlier = false;
 };
 
-std::wstring ScreenshotFolder()
-{
-    const std::wstring app = ProgramFolder();
-    const std::wstring folder = app.substr(0, app.find_last_of(L'\\', app.size() - 2) + 1) + L"screenshots\\";
-    CreateFolders(folder);
-    return folder;
-}
-
 TEST(EndToEnd, SameWindowAtTwiceTheDpi)
 {
     for (const int dpi : {96, 192}) {

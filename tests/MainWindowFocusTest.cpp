@@ -261,8 +261,8 @@ TEST_F(MainWindowFocusTest, LogContextMenuFromTheKeyboardOpensAtTheCaret)
     Form->mmoLog.Append(L"first line\r\nsecond line\r\nthird");
     SetFocus(log);
     PressKeys(log, {{VK_DOWN}, {VK_END}});
-    const RECT caret = CaretInfo().rcCaret;
-    POINT expected{caret.left, caret.bottom};
+    const int lineHeight = MetricsOf(FontOf(log)).tmHeight;
+    POINT expected{LeftMargin(log) + DrawnWidth(FontOf(log), L"second line"), 2 * lineHeight};
     ClientToScreen(log, &expected);
     RECT menu{};
     std::thread user([&menu] {

@@ -550,6 +550,10 @@ TEST_F(MainWindowTest, LogFollowsOutputOnlyWhileItShowsTheEnd)
     appendLines(5);
     EXPECT_TRUE(atTheEnd());
     EXPECT_EQ(ScrollInfoOf(log, SB_VERT).nMax, 70);
+    // A new DPI gives the view another number of lines; it still shows the end.
+    ChangeDpi(192);
+    appendLines(5);
+    EXPECT_TRUE(atTheEnd());
 }
 
 struct TWheelCase {

@@ -46,7 +46,7 @@ bool IsBlank(wchar_t c)
     return c == L' ' || c == L'\t';
 }
 
-UINT WheelSetting(UINT action, UINT fallback)
+UINT SystemSetting(UINT action, UINT fallback)
 {
     UINT value = fallback;
     SystemParametersInfoW(action, 0, &value, 0);
@@ -62,6 +62,12 @@ TMemo::TMemo(const TControlDescription& description, const TCreateContext& conte
     FontChanged(false);
 }
 
+TMemo::~TMemo()
+{
+    // The window outlives the memo's members by a few messages: those go to the default procedure.
+    SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0);
+}
+
 void TMemo::FontChanged(bool redraw)
 {
     const HDC dc = GetDC(Handle());
@@ -74,7 +80,7 @@ void TMemo::FontChanged(bool redraw)
     FLineHeight = std::max(1, static_cast<int>(metrics.tmHeight));
     FAverageCharWidth = std::max(1, static_cast<int>(metrics.tmAveCharWidth));
     FMargin = Scale(2);
-    FCaretWidth = std::max(1, static_cast<int>(WheelSetting(SPI_GETCARETWIDTH, 1)));
+    FCaretWidth = std::max(1, static_cast<int>(SystemSetting(SPI_GETCARETWIDTH, 1)));
     FWidths.Reset(Handle(), FFont, FAverageCharWidth);
     FLongestWidth = FLastLineWidth = 0;
     for (size_t line = 0; line < FLineStarts.size(); ++line) {
@@ -87,10 +93,11 @@ void TMemo::FontChanged(bool redraw)
         CreateCaret(Handle(), nullptr, FCaretWidth, FLineHeight);
         ShowCaret(Handle());
     }
+    ClampView(FFollowingOutput ? LineCount() : FTopLine, FLeft);
     UpdateScrollBars();
-    ScrollTo(FTopLine, FLeft);
-    if (!redraw)
-        ValidateRect(Handle(), nullptr);
+    UpdateCaret();
+    if (redraw)
+        InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void TMemo::Clear()
@@ -101,7 +108,7 @@ void TMemo::Clear()
     FLongestWidth = FLastLineWidth = FGoalX = 0;
     FAnchor = FCaret = {};
     FTopLine = FLeft = 0;
-    UpdateCaret();
+    FFollowingOutput = true;
     RedrawNow();
 }
 
@@ -116,7 +123,6 @@ void TMemo::Append(const std::wstring& text)
     if (added > FLimit - std::min(FLimit, FLength))
         throw Exception(L"Text exceeds memo capacity");
 
-    const bool followingOutput = FTopLine + VisibleLines() >= LineCount();
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
         if (c == L'\r' || c == L'\n') {
@@ -135,10 +141,8 @@ void TMemo::Append(const std::wstring& text)
     }
     FLength += added;
 
-    if (followingOutput) {
+    if (FFollowingOutput)
         FTopLine = std::max(0, LineCount() - VisibleLines());
-        UpdateCaret();
-    }
     ScheduleRedraw();
 }
 
@@ -156,6 +160,7 @@ void TMemo::RedrawNow()
         FRedrawScheduled = false;
     }
     UpdateScrollBars();
+    UpdateCaret();
     InvalidateRect(Handle(), nullptr, FALSE);
 }
 
@@ -241,13 +246,18 @@ void TMemo::UpdateScrollBars()
     SetScrollInfo(Handle(), SB_HORZ, &horizontal, TRUE);
 }
 
-void TMemo::ScrollTo(int topLine, int left)
+void TMemo::ClampView(int topLine, int left)
 {
     RECT client{};
     GetClientRect(Handle(), &client);
     FTopLine = std::clamp(topLine, 0, std::max(0, LineCount() - VisibleLines()));
     FLeft = std::clamp(left, 0, std::max(0, ContentWidth() - static_cast<int>(client.right)));
-    UpdateCaret();
+    FFollowingOutput = FTopLine + VisibleLines() >= LineCount();
+}
+
+void TMemo::ScrollTo(int topLine, int left)
+{
+    ClampView(topLine, left);
     RedrawNow();
 }
 
@@ -478,13 +488,13 @@ void TMemo::Wheel(int delta, bool horizontal)
     if ((remainder < 0) != (delta < 0))
         remainder = 0;
     if (horizontal) {
-        remainder += delta * static_cast<int>(WheelSetting(SPI_GETWHEELSCROLLCHARS, 3));
+        remainder += delta * static_cast<int>(SystemSetting(SPI_GETWHEELSCROLLCHARS, 3));
         const int characters = remainder / WHEEL_DELTA;
         remainder -= characters * WHEEL_DELTA;
         ScrollTo(FTopLine, FLeft + characters * FAverageCharWidth);
         return;
     }
-    const UINT setting = WheelSetting(SPI_GETWHEELSCROLLLINES, 3);
+    const UINT setting = SystemSetting(SPI_GETWHEELSCROLLLINES, 3);
     const int perNotch = setting == WHEEL_PAGESCROLL ? VisibleLines() : static_cast<int>(setting);
     remainder += delta * perNotch;
     const int lines = remainder / WHEEL_DELTA;
@@ -544,7 +554,7 @@ LRESULT TMemo::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lP
             RedrawNow();
         return 0;
     case WM_SIZE:
-        ScrollTo(FTopLine, FLeft);
+        ScrollTo(FFollowingOutput ? LineCount() : FTopLine, FLeft);
         return 0;
     case WM_VSCROLL:
     case WM_HSCROLL: {

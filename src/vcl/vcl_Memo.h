@@ -27,6 +27,7 @@ public:
     };
 
     TMemo(const TControlDescription& description, const TCreateContext& context);
+    ~TMemo() override;
 
     void Clear();
     // Adds text at the end, every CR LF, lone CR and lone LF starting a new line. While the view shows
@@ -53,6 +54,8 @@ private:
     void CopySelection() const;
     void Paint();
     void PaintLine(HDC dc, size_t line, int y, const RECT& client);
+    // Puts the view at the given line and pixel within the text's bounds, ScrollTo shows it there.
+    void ClampView(int topLine, int left);
     void ScrollTo(int topLine, int left);
     void ScheduleRedraw();
     void RedrawNow();
@@ -92,6 +95,7 @@ private:
     int FWheelRemainder[2] = {0, 0}; // vertical, horizontal: what is left of wheel deltas below a step
     TPosition FAnchor;
     TPosition FCaret;
+    bool FFollowingOutput = true; // the view shows the last line, and goes on showing it as text comes
     bool FSelecting = false;
     bool FRedrawScheduled = false;
 };

@@ -203,14 +203,6 @@ private:
                          {L"SizeName", L"NormalSize", {}, false}};
 };
 
-std::wstring ScreenshotFolder()
-{
-    const std::wstring app = ProgramFolder();
-    const std::wstring folder = app.substr(0, app.find_last_of(L'\\', app.size() - 2) + 1) + L"screenshots\\";
-    CreateFolders(folder);
-    return folder;
-}
-
 void SaveScreenshot(const TPellwick& pellwick, const std::wstring& name)
 {
     SetForegroundWindow(pellwick.Window());

@@ -2,11 +2,17 @@
 // they run while no other test runs.
 #include "DialogCatcher.h"
 #include "MainWindowFixture.h"
+#include "Screenshot.h"
+#include "TextMeasure.h"
+#include "WindowQueries.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 using MainWindowFocusTest = MainWindowTest;
 
@@ -25,29 +31,51 @@ std::wstring ClipboardText()
     return text;
 }
 
-// A key pressed on the focused log, with Ctrl held down.
-void PressWithControl(HWND window, WPARAM key)
+enum TModifier : unsigned { Plain = 0, Ctrl = 1, Shift = 2, CtrlShift = 3 };
+
+void HoldModifiers(unsigned modifiers)
 {
     BYTE keys[256];
     GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
+    keys[VK_CONTROL] = static_cast<BYTE>(modifiers & Ctrl ? 0x80 : 0);
+    keys[VK_SHIFT] = static_cast<BYTE>(modifiers & Shift ? 0x80 : 0);
     SetKeyboardState(keys);
-    SendMessageW(window, WM_KEYDOWN, key, 1);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
+}
+
+struct TKey {
+    WPARAM Key;
+    unsigned Modifiers = Plain;
+};
+
+// A key pressed on a window, with Ctrl or Shift held down as given.
+void Press(HWND window, TKey key)
+{
+    HoldModifiers(key.Modifiers);
+    SendMessageW(window, WM_KEYDOWN, key.Key, 1);
+    HoldModifiers(Plain);
+}
+
+void PressKeys(HWND window, const std::vector<TKey>& keys)
+{
+    for (const TKey& key : keys)
+        Press(window, key);
 }
 
 void PressTab(bool control, bool shift)
 {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = control ? 0x80 : 0;
-    keys[VK_SHIFT] = shift ? 0x80 : 0;
-    SetKeyboardState(keys);
+    HoldModifiers((control ? Ctrl : Plain) | (shift ? Shift : Plain));
     PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
     Application().ProcessMessages();
-    keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
-    SetKeyboardState(keys);
+    HoldModifiers(Plain);
+}
+
+// The caret of this thread: its window (none when no window shows one) and its rectangle there.
+GUITHREADINFO CaretInfo()
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    GetGUIThreadInfo(GetCurrentThreadId(), &info);
+    return info;
 }
 
 TEST_F(MainWindowFocusTest, LogLinesSelectAllAndCopy)
@@ -56,9 +84,9 @@ TEST_F(MainWindowFocusTest, LogLinesSelectAllAndCopy)
     EXPECT_EQ(Form->mmoLog.LineCount(), 4);
     EXPECT_EQ(Form->mmoLog.Text(), L"first\r\nsecond\r\nthird\r\nlast");
     SetFocus(Form->mmoLog.Handle());
-    PressWithControl(Form->mmoLog.Handle(), 'A');
+    Press(Form->mmoLog.Handle(), {'A', Ctrl});
     EXPECT_EQ(Form->mmoLog.SelectedText(), L"first\r\nsecond\r\nthird\r\nlast");
-    PressWithControl(Form->mmoLog.Handle(), 'C');
+    Press(Form->mmoLog.Handle(), {'C', Ctrl});
     EXPECT_EQ(ClipboardText(), L"first\r\nsecond\r\nthird\r\nlast");
 }
 
@@ -86,6 +114,203 @@ TEST_F(MainWindowFocusTest, CtrlTabSwitchesPages)
     EXPECT_EQ(Form->pgc1.ActivePageIndex(), 0);
     PressTab(true, true);
     EXPECT_EQ(Form->pgc1.ActivePageIndex(), 1);
+}
+
+const wchar_t KeysText[] = L"alpha beta gamma\r\nsecond line here\r\n\tthird\r\nlast";
+
+struct TKeysCase {
+    const char* Name;
+    std::vector<TKey> Keys; // pressed from the start of the text
+    const wchar_t* Selected;
+};
+
+void PrintTo(const TKeysCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TKeysCase KeysCases[] = {
+    {"ShiftRight", {{VK_RIGHT, Shift}, {VK_RIGHT, Shift}, {VK_RIGHT, Shift}}, L"alp"},
+    {"ShiftLeftFromTheEnd", {{VK_END}, {VK_LEFT, Shift}, {VK_LEFT, Shift}}, L"ma"},
+    {"ShiftRightOverTheLineBreak", {{VK_END}, {VK_LEFT}, {VK_RIGHT, Shift}, {VK_RIGHT, Shift}}, L"a\r\n"},
+    {"LeftEndsASelectionAtItsStart", {{VK_RIGHT, Shift}, {VK_RIGHT, Shift}, {VK_LEFT}, {VK_RIGHT, Shift}}, L"a"},
+    {"RightEndsASelectionAtItsEnd", {{VK_RIGHT, Shift}, {VK_RIGHT, Shift}, {VK_RIGHT}, {VK_RIGHT, Shift}}, L"p"},
+    {"CtrlRightByWord", {{VK_RIGHT, Ctrl}, {VK_RIGHT, CtrlShift}}, L"beta "},
+    {"CtrlLeftByWord", {{VK_END}, {VK_LEFT, CtrlShift}, {VK_LEFT, CtrlShift}}, L"beta gamma"},
+    {"CtrlLeftOverTheLineBreak", {{VK_DOWN}, {VK_LEFT, CtrlShift}}, L"\r\n"},
+    {"CtrlRightOverATab", {{VK_DOWN}, {VK_DOWN}, {VK_RIGHT, CtrlShift}}, L"\t"},
+    {"ShiftDown", {{VK_RIGHT}, {VK_DOWN, Shift}}, L"lpha beta gamma\r\ns"},
+    {"ShiftUp", {{VK_DOWN}, {VK_DOWN}, {VK_UP, Shift}}, L"second line here\r\n"},
+    {"DownKeepsTheColumnPastAShortLine", {{VK_END}, {VK_DOWN}, {VK_DOWN}, {VK_DOWN}, {VK_HOME, Shift}}, L"last"},
+    {"ShiftEnd", {{VK_DOWN}, {VK_END, Shift}}, L"second line here"},
+    {"ShiftHomeFromTheEnd", {{VK_END}, {VK_HOME, Shift}}, L"alpha beta gamma"},
+    {"CtrlShiftEnd", {{VK_RIGHT}, {VK_END, CtrlShift}}, L"lpha beta gamma\r\nsecond line here\r\n\tthird\r\nlast"},
+    {"CtrlShiftHomeFromTheEnd", {{VK_END, Ctrl}, {VK_HOME, CtrlShift}}, KeysText},
+};
+
+class LogKeys : public MainWindowFocusTest, public ::testing::WithParamInterface<TKeysCase> {};
+
+TEST_P(LogKeys, MoveAndExtendTheSelectionAsInAnEditBox)
+{
+    const TKeysCase& c = GetParam();
+    Form->mmoLog.Append(KeysText);
+    SetFocus(Form->mmoLog.Handle());
+    PressKeys(Form->mmoLog.Handle(), c.Keys);
+    EXPECT_EQ(Form->mmoLog.SelectedText(), c.Selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogKeys, ::testing::ValuesIn(KeysCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(MainWindowFocusTest, LogPageKeysMoveTheCaretAndTheViewByAPage)
+{
+    const HWND log = Form->mmoLog.Handle();
+    std::wstring text;
+    for (int i = 0; i < 100; ++i)
+        text += L"line " + std::to_wstring(i) + L"\r\n";
+    Form->mmoLog.Append(text);
+    SetFocus(log);
+    Press(log, {VK_HOME, Ctrl});
+    const auto page = ScrollInfoOf(log, SB_VERT).nPage;
+    ASSERT_GT(page, 2u);
+    const auto lineStart = [&text](UINT line) { return text.find(L"line " + std::to_wstring(line) + L"\r\n"); };
+    Press(log, {VK_NEXT, Shift});
+    EXPECT_EQ(Form->mmoLog.SelectedText(), text.substr(0, lineStart(page)));
+    EXPECT_EQ(ScrollInfoOf(log, SB_VERT).nPos, static_cast<int>(page));
+    Press(log, {VK_NEXT});
+    Press(log, {VK_PRIOR, Shift});
+    EXPECT_EQ(Form->mmoLog.SelectedText(), text.substr(lineStart(page), lineStart(2 * page) - lineStart(page)));
+    EXPECT_EQ(ScrollInfoOf(log, SB_VERT).nPos, static_cast<int>(page));
+}
+
+TEST_F(MainWindowFocusTest, LogShowsACaretAtTheSelectionEndWhileFocused)
+{
+    const HWND log = Form->mmoLog.Handle();
+    Form->mmoLog.Append(L"first line\r\n\tsecond, with a tab\r\nthird");
+    for (const int dpi : {96, 192}) {
+        if (dpi != 96)
+            ChangeDpi(dpi);
+        SetFocus(log);
+        Press(log, {VK_HOME, Ctrl});
+        const TEXTMETRICW metrics = MetricsOf(FontOf(log));
+        GUITHREADINFO caret = CaretInfo();
+        EXPECT_EQ(caret.hwndCaret, log) << dpi;
+        EXPECT_EQ(caret.rcCaret.left, LeftMargin(log)) << dpi;
+        EXPECT_EQ(caret.rcCaret.top, 0) << dpi;
+        EXPECT_EQ(caret.rcCaret.bottom, metrics.tmHeight) << dpi;
+        PressKeys(log, {{VK_DOWN, Shift}, {VK_END, Shift}});
+        caret = CaretInfo();
+        EXPECT_EQ(caret.rcCaret.left, LeftMargin(log) + DrawnWidth(FontOf(log), L"\tsecond, with a tab")) << dpi;
+        EXPECT_EQ(caret.rcCaret.top, metrics.tmHeight) << dpi;
+        SetFocus(Form->btnRun.Handle());
+        EXPECT_EQ(CaretInfo().hwndCaret, nullptr) << dpi;
+    }
+}
+
+TEST_F(MainWindowFocusTest, LogEndGoesToTheEndOfTheLine)
+{
+    const HWND log = Form->mmoLog.Handle();
+    Form->mmoLog.Append(L"short\r\n" + std::wstring(300, L'm') + L"\r\nend");
+    SetFocus(log);
+    Press(log, {VK_HOME, Ctrl});
+    Press(log, {VK_END});
+    EXPECT_EQ(ScrollInfoOf(log, SB_HORZ).nPos, 0);
+    EXPECT_EQ(CaretInfo().rcCaret.left, LeftMargin(log) + DrawnWidth(FontOf(log), L"short"));
+    PressKeys(log, {{VK_DOWN}, {VK_END}});
+    const SCROLLINFO horizontal = ScrollInfoOf(log, SB_HORZ);
+    EXPECT_EQ(horizontal.nPos, horizontal.nMax + 1 - static_cast<int>(horizontal.nPage));
+    RECT client{};
+    GetClientRect(log, &client);
+    const RECT caret = CaretInfo().rcCaret;
+    EXPECT_GT(caret.left, client.right / 2);
+    EXPECT_LE(caret.right, client.right);
+    Press(log, {VK_HOME});
+    EXPECT_EQ(ScrollInfoOf(log, SB_HORZ).nPos, 0);
+}
+
+TEST_F(MainWindowFocusTest, LogShiftClickExtendsAndDoubleClickSelectsAWord)
+{
+    const HWND log = Form->mmoLog.Handle();
+    const std::wstring first = L"copy C:\\data\\my_file.txt\tnow";
+    Form->mmoLog.Append(first + L"\r\nnext line");
+    const int lineHeight = MetricsOf(FontOf(log)).tmHeight;
+    // The point of the boundary after the given start of a line, halfway down the line.
+    const auto at = [&](int line, const std::wstring& before) {
+        return MAKELPARAM(LeftMargin(log) + DrawnWidth(FontOf(log), before), line * lineHeight + lineHeight / 2);
+    };
+    const auto click = [log](WPARAM keys, LPARAM point) {
+        SendMessageW(log, WM_LBUTTONDOWN, MK_LBUTTON | keys, point);
+        SendMessageW(log, WM_LBUTTONUP, keys, point);
+    };
+    const auto doubleClick = [log, &click](LPARAM point) {
+        click(0, point);
+        SendMessageW(log, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+        SendMessageW(log, WM_LBUTTONUP, 0, point);
+    };
+    click(0, at(0, L"copy "));
+    click(MK_SHIFT, at(1, L"next"));
+    EXPECT_EQ(Form->mmoLog.SelectedText(), L"C:\\data\\my_file.txt\tnow\r\nnext");
+    click(MK_SHIFT, at(0, L"copy C:\\data"));
+    EXPECT_EQ(Form->mmoLog.SelectedText(), L"C:\\data");
+    doubleClick(at(0, L"copy C:\\data\\my_f"));
+    EXPECT_EQ(Form->mmoLog.SelectedText(), L"C:\\data\\my_file.txt");
+    doubleClick(at(0, first.substr(0, first.size() - 2)));
+    EXPECT_EQ(Form->mmoLog.SelectedText(), L"now");
+}
+
+TEST_F(MainWindowFocusTest, LogContextMenuFromTheKeyboardOpensAtTheCaret)
+{
+    const HWND log = Form->mmoLog.Handle();
+    Form->mmoLog.Append(L"first line\r\nsecond line\r\nthird");
+    SetFocus(log);
+    PressKeys(log, {{VK_DOWN}, {VK_END}});
+    const int lineHeight = MetricsOf(FontOf(log)).tmHeight;
+    POINT expected{LeftMargin(log) + DrawnWidth(FontOf(log), L"second line"), 2 * lineHeight};
+    ClientToScreen(log, &expected);
+    RECT menu{};
+    std::thread user([&menu] {
+        HWND popup = nullptr;
+        for (int waited = 0; waited < 250 && !popup; ++waited) {
+            Sleep(20);
+            popup = FindTopLevelWindow(GetCurrentProcessId(), L"#32768");
+        }
+        if (popup) {
+            GetWindowRect(popup, &menu);
+            PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+        }
+    });
+    SendMessageW(log, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(log), MAKELPARAM(-1, -1));
+    user.join();
+    EXPECT_EQ(menu.left, expected.x);
+    EXPECT_EQ(menu.top, expected.y);
+}
+
+// Screenshots of a selection made by the keyboard, with the caret at its end, to look at.
+TEST_F(MainWindowFocusTest, LogWithAKeyboardSelectionAndItsCaret)
+{
+    const HWND log = Form->mmoLog.Handle();
+    for (const int dpi : {96, 192}) {
+        if (dpi != 96)
+            ChangeDpi(dpi);
+        Form->mmoLog.Clear();
+        Form->mmoLog.Append(L">> C:\\Pellwick\\PellwickPy\\PellwickPy.exe unpack C:\\data\\dbRoot.v5 C:\\data\\out\\ "
+                            L"[C:\\Pellwick\\]\r\n"
+                            L"Unpacking C:\\data\\dbRoot.v5\r\n"
+                            L"Read 150000 bytes, typography: gjpqy_\r\n"
+                            L"\tWrote component-0001.bin\t(65536 bytes)\r\n"
+                            L"<< ExitCode = 0\r\n");
+        SetForegroundWindow(Form->Handle());
+        SetFocus(log);
+        PressKeys(log, {{VK_HOME, Ctrl}, {VK_DOWN}, {VK_RIGHT, Ctrl}, {VK_RIGHT, CtrlShift}, {VK_DOWN, Shift},
+                    {VK_DOWN, Shift}, {VK_RIGHT, CtrlShift}});
+        EXPECT_EQ(Form->mmoLog.SelectedText(),
+                  L"C:\\data\\dbRoot.v5\r\nRead 150000 bytes, typography: gjpqy_\r\n\tWrote component-0001.bin\t")
+            << dpi;
+        RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Sleep(100);
+        EXPECT_EQ(CaretInfo().hwndCaret, log) << dpi;
+        SaveWindowScreenshot(Form->Handle(), ScreenshotFolder() + L"log-selection-" + std::to_wstring(dpi) + L"dpi.png");
+    }
 }
 
 // The focus of the window's thread, asked from any thread.

@@ -1,9 +1,14 @@
 #include "DialogCatcher.h"
 #include "MainWindowFixture.h"
+#include "TextMeasure.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -240,8 +245,7 @@ TEST_F(MainWindowTest, LogShowsItsLastLineAfterARun)
     Script(L"bulk:100000:100");
     FillUnpack();
     Click(Form->btnRun);
-    Sleep(150);
-    Application().ProcessMessages();
+    LetTheLogCatchUp();
     SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
     GetScrollInfo(Form->mmoLog.Handle(), SB_VERT, &info);
     EXPECT_EQ(info.nMax, Form->mmoLog.LineCount() - 1);
@@ -350,14 +354,7 @@ RECT BoundsIn(HWND form, HWND control)
 // What the system sends when the window moves to a monitor of another DPI, here 200%.
 TEST_F(MainWindowTest, NewDpiScalesLayoutFontAndButtons)
 {
-    // The suggested rectangle: the new client size inside the frame this window has now.
-    RECT window{};
-    RECT before{};
-    GetWindowRect(Form->Handle(), &window);
-    GetClientRect(Form->Handle(), &before);
-    const RECT frame{40, 30, 40 + 1118 + (window.right - window.left) - before.right,
-                     30 + 632 + (window.bottom - window.top) - before.bottom};
-    SendMessageW(Form->Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&frame));
+    ChangeDpi(192);
 
     RECT client{};
     GetClientRect(Form->Handle(), &client);
@@ -475,5 +472,242 @@ INSTANTIATE_TEST_SUITE_P(Cases, TypeBoxKeys, ::testing::ValuesIn(TypeKeyCases),
 
 INSTANTIATE_TEST_SUITE_P(Dpi, LayoutAtDpi, ::testing::Values(96u, 144u, 192u),
                          [](const auto& dpi) { return std::to_string(dpi.param); });
+
+} // namespace
+
+namespace {
+
+// A 32-bit bitmap in memory with a DC to draw into it.
+class TBitmap {
+public:
+    TBitmap(int width, int height) : FWidth(width), FHeight(height), FDc(CreateCompatibleDC(nullptr))
+    {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        FBitmap = CreateDIBSection(FDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        FBits = static_cast<const std::uint32_t*>(bits);
+        FPrevious = SelectObject(FDc, FBitmap);
+    }
+    ~TBitmap()
+    {
+        SelectObject(FDc, FPrevious);
+        DeleteObject(FBitmap);
+        DeleteDC(FDc);
+    }
+    TBitmap(const TBitmap&) = delete;
+    TBitmap& operator=(const TBitmap&) = delete;
+
+    HDC Dc() const { return FDc; }
+    std::vector<std::uint32_t> Row(int y) const
+    {
+        GdiFlush();
+        return {FBits + static_cast<ptrdiff_t>(y) * FWidth, FBits + static_cast<ptrdiff_t>(y + 1) * FWidth};
+    }
+
+private:
+    int FWidth;
+    int FHeight;
+    HDC FDc;
+    HBITMAP FBitmap = nullptr;
+    HGDIOBJ FPrevious = nullptr;
+    const std::uint32_t* FBits = nullptr;
+};
+
+struct TLogPixelCase {
+    const char* Name;
+    int Dpi;
+    const wchar_t* OwnFont; // nullptr: the log keeps the form's font
+    int OwnFontHeight;
+};
+
+void PrintTo(const TLogPixelCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TLogPixelCase LogPixelCases[] = {
+    {"FormFontAt96Dpi", 96, nullptr, 0},
+    {"FormFontAt192Dpi", 192, nullptr, 0},
+    {"FontSentToTheLog", 96, L"Courier New", -19},
+};
+
+class LogPixels : public MainWindowTest, public ::testing::WithParamInterface<TLogPixelCase> {};
+
+// Descenders, underscores, commas and backslashes, which a line pitch too small for the font cuts off,
+// and tabs, which stop every 8 average character widths.
+TEST_P(LogPixels, LinesDrawnAsDrawTextDrawsThem)
+{
+    const TLogPixelCase& c = GetParam();
+    if (c.Dpi != 96)
+        ChangeDpi(c.Dpi);
+    const HWND log = Form->mmoLog.Handle();
+    HFONT font = FontOf(Form->btnRun.Handle());
+    HFONT ownFont = nullptr;
+    if (c.OwnFont) {
+        ownFont = CreateFontW(c.OwnFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, c.OwnFont);
+        font = ownFont;
+        SendMessageW(log, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    EXPECT_EQ(FontOf(log), font);
+
+    const std::wstring text = L"Unpacking C:\\data\\dbRoot.v5, typography: gjpqy\r\n"
+                              L"Wrote C:\\out_dir\\my_component_0001.bin (65536 bytes), jq\r\n"
+                              L"\tcolumn\tafter\ttabs, \\\\server\\share_\r\n"
+                              L"last, yyy___ggg";
+    Form->mmoLog.Append(text);
+    RedrawWindow(log, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+
+    RECT client{};
+    GetClientRect(log, &client);
+    const TBitmap shown(client.right, client.bottom);
+    const HDC logDc = GetDC(log);
+    BitBlt(shown.Dc(), 0, 0, client.right, client.bottom, logDc, 0, 0, SRCCOPY);
+    ReleaseDC(log, logDc);
+
+    const TBitmap expected(client.right, client.bottom);
+    FillRect(expected.Dc(), &client, GetSysColorBrush(COLOR_WINDOW));
+    const HGDIOBJ previous = SelectObject(expected.Dc(), font);
+    SetTextColor(expected.Dc(), GetSysColor(COLOR_WINDOWTEXT));
+    SetBkMode(expected.Dc(), TRANSPARENT);
+    RECT area{LeftMargin(log), 0, client.right, client.bottom};
+    DrawTextW(expected.Dc(), text.c_str(), static_cast<int>(text.size()), &area, DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(expected.Dc(), previous);
+
+    std::vector<int> differingRows;
+    int inkedRows = 0;
+    const std::uint32_t background = expected.Row(client.bottom - 1).front();
+    for (int y = 0; y < client.bottom; ++y) {
+        const auto row = expected.Row(y);
+        if (shown.Row(y) != row)
+            differingRows.push_back(y);
+        inkedRows += std::any_of(row.begin(), row.end(), [&](std::uint32_t p) { return p != background; }) ? 1 : 0;
+    }
+    EXPECT_GT(inkedRows, 2 * MetricsOf(font).tmAscent);
+    std::ostringstream rows;
+    for (size_t i = 0; i < differingRows.size() && i < 12; ++i)
+        rows << ' ' << differingRows[i];
+    EXPECT_TRUE(differingRows.empty()) << differingRows.size() << " rows differ, from:" << rows.str();
+    if (ownFont) {
+        SendMessageW(log, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(Form->btnRun.Handle())), FALSE);
+        DeleteObject(ownFont);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogPixels, ::testing::ValuesIn(LogPixelCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(MainWindowTest, LogRangeIsItsLongestLineMeasured)
+{
+    const std::wstring lines[] = {std::wstring(150, L'i'), std::wstring(40, L'W'), L"\tx\ty\tz", L"short"};
+    std::wstring text;
+    for (const auto& line : lines)
+        text += line + L"\r\n";
+    const HWND log = Form->mmoLog.Handle();
+    for (const int dpi : {96, 192}) {
+        if (dpi != 96)
+            ChangeDpi(dpi);
+        Form->mmoLog.Clear();
+        Form->mmoLog.Append(text.substr(0, 60));
+        Form->mmoLog.Append(text.substr(60));
+        LetTheLogCatchUp();
+        int longest = 0;
+        for (const auto& line : lines)
+            longest = std::max(longest, DrawnWidth(FontOf(log), line));
+        const SCROLLINFO horizontal = ScrollInfoOf(log, SB_HORZ);
+        EXPECT_EQ(horizontal.nMax + 1, longest + 2 * LeftMargin(log)) << dpi;
+        SendMessageW(log, WM_HSCROLL, SB_BOTTOM, 0);
+        EXPECT_EQ(ScrollInfoOf(log, SB_HORZ).nPos, horizontal.nMax + 1 - static_cast<int>(horizontal.nPage)) << dpi;
+    }
+}
+
+TEST_F(MainWindowTest, LogFollowsOutputOnlyWhileItShowsTheEnd)
+{
+    const HWND log = Form->mmoLog.Handle();
+    const auto appendLines = [this](int count) {
+        for (int i = 0; i < count; ++i)
+            Form->mmoLog.Append(L"output line " + std::to_wstring(i) + L"\r\n");
+        LetTheLogCatchUp();
+    };
+    const auto atTheEnd = [log] {
+        const SCROLLINFO info = ScrollInfoOf(log, SB_VERT);
+        return info.nPos + static_cast<int>(info.nPage) == info.nMax + 1;
+    };
+    appendLines(60);
+    EXPECT_TRUE(atTheEnd());
+    SendMessageW(log, WM_VSCROLL, SB_LINEUP, 0);
+    SendMessageW(log, WM_VSCROLL, SB_LINEUP, 0);
+    const int readingAt = ScrollInfoOf(log, SB_VERT).nPos;
+    appendLines(5);
+    EXPECT_EQ(ScrollInfoOf(log, SB_VERT).nPos, readingAt);
+    EXPECT_FALSE(atTheEnd());
+    SendMessageW(log, WM_VSCROLL, SB_BOTTOM, 0);
+    appendLines(5);
+    EXPECT_TRUE(atTheEnd());
+    EXPECT_EQ(ScrollInfoOf(log, SB_VERT).nMax, 70);
+    // A new DPI gives the view another number of lines; it still shows the end.
+    ChangeDpi(192);
+    appendLines(5);
+    EXPECT_TRUE(atTheEnd());
+}
+
+struct TWheelCase {
+    const char* Name;
+    UINT Setting; // lines per notch, or characters per notch for the horizontal wheel
+    bool Horizontal;
+    std::vector<int> Deltas;
+    int Steps;    // lines, characters, or (with WHEEL_PAGESCROLL) pages scrolled towards the end
+};
+
+void PrintTo(const TWheelCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TWheelCase WheelCases[] = {
+    {"NotchesScrollTheSetLines", 3, false, {-120, -120}, 6},
+    {"SmallDeltasAddUp", 1, false, {-40, -40, -40, -40}, 1},
+    {"SmoothDeltasGiveLinesAsTheyAddUp", 3, false, {-30, -30, -30, -30, -30}, 3},
+    {"RemainderDroppedOnTurningBack", 1, false, {-100, 40, -100}, 0},
+    {"PageScroll", WHEEL_PAGESCROLL, false, {-120}, 1},
+    {"PageScrollBackUp", WHEEL_PAGESCROLL, false, {-120, -120, 120}, 1},
+    {"SidewaysTiltRight", 3, true, {120}, 3},
+    {"SidewaysSmallDeltasAddUp", 2, true, {60, 30, 30, -10}, 2},
+};
+
+class LogWheel : public MainWindowTest, public ::testing::WithParamInterface<TWheelCase> {
+protected:
+    void TearDown() override
+    {
+        SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, 3, nullptr, 0);
+        SystemParametersInfoW(SPI_SETWHEELSCROLLCHARS, 3, nullptr, 0);
+        MainWindowTest::TearDown();
+    }
+};
+
+TEST_P(LogWheel, ScrollsAsTheSettingSays)
+{
+    const TWheelCase& c = GetParam();
+    SystemParametersInfoW(c.Horizontal ? SPI_SETWHEELSCROLLCHARS : SPI_SETWHEELSCROLLLINES, c.Setting, nullptr, 0);
+    const HWND log = Form->mmoLog.Handle();
+    for (int i = 0; i < 200; ++i)
+        Form->mmoLog.Append(L"line " + std::to_wstring(i) + L" " + std::wstring(static_cast<size_t>(i), L'x') + L"\r\n");
+    LetTheLogCatchUp();
+    SendMessageW(log, WM_VSCROLL, SB_TOP, 0);
+    const SCROLLINFO vertical = ScrollInfoOf(log, SB_VERT);
+    ASSERT_EQ(vertical.nPos, 0);
+    for (const int delta : c.Deltas)
+        SendMessageW(log, c.Horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(10, 10));
+    if (c.Horizontal)
+        EXPECT_EQ(ScrollInfoOf(log, SB_HORZ).nPos, c.Steps * MetricsOf(FontOf(log)).tmAveCharWidth);
+    else if (c.Setting == WHEEL_PAGESCROLL)
+        EXPECT_EQ(ScrollInfoOf(log, SB_VERT).nPos, c.Steps * static_cast<int>(vertical.nPage));
+    else
+        EXPECT_EQ(ScrollInfoOf(log, SB_VERT).nPos, c.Steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogWheel, ::testing::ValuesIn(WheelCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 } // namespace

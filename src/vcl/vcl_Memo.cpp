@@ -15,10 +15,6 @@ enum TMenuCommand : UINT_PTR { cmCopy = 1, cmSelectAll = 2 };
 constexpr UINT_PTR RedrawTimer = 1;
 constexpr UINT RedrawDelayMs = 50;
 
-// Lines are measured by the font's average character width; wider characters (W, M) get a quarter more.
-constexpr int WideTextNumerator = 5;
-constexpr int WideTextDenominator = 4;
-
 // Registered once, at the first memo made.
 const wchar_t* MemoWindowClass()
 {
@@ -39,6 +35,19 @@ bool KeyIsDown(int key)
     return (GetKeyState(key) & 0x8000) != 0;
 }
 
+// Words as the edit box sees them: runs of anything but blanks.
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t';
+}
+
+UINT SystemSetting(UINT action, UINT fallback)
+{
+    UINT value = fallback;
+    SystemParametersInfoW(action, 0, &value, 0);
+    return value;
+}
+
 } // namespace
 
 TMemo::TMemo(const TControlDescription& description, const TCreateContext& context)
@@ -46,8 +55,7 @@ TMemo::TMemo(const TControlDescription& description, const TCreateContext& conte
 {
     CreateHandle(context, MemoWindowClass(), L"",
                  WS_VSCROLL | WS_HSCROLL | (description.TabOrder >= 0 ? WS_TABSTOP : 0), WS_EX_CLIENTEDGE, this);
-    MeasureFont(context.Font);
-    UpdateScrollBars();
+    FontChanged(false);
 }
 
 TMemo::~TMemo()
@@ -56,22 +64,35 @@ TMemo::~TMemo()
     DestroyHandle();
 }
 
-void TMemo::MeasureFont(HFONT font)
+void TMemo::FontChanged(bool redraw)
 {
-    const TWindowDc dc = WindowDc(Handle());
-    const TSelectedObject selected = SelectInto(dc.Get().Dc, font);
     TEXTMETRICW metrics{};
-    GetTextMetricsW(dc.Get().Dc, &metrics);
+    {
+        const TWindowDc dc = WindowDc(Handle());
+        const TSelectedObject font = SelectInto(dc.Get().Dc, FFont);
+        GetTextMetricsW(dc.Get().Dc, &metrics);
+    }
     FLineHeight = std::max(1, static_cast<int>(metrics.tmHeight));
     FAverageCharWidth = std::max(1, static_cast<int>(metrics.tmAveCharWidth));
     FMargin = Scale(2);
-}
-
-void TMemo::ChangeDpi(UINT dpi, HFONT font)
-{
-    TControl::ChangeDpi(dpi, font);
-    MeasureFont(font);
-    RedrawNow();
+    FCaretWidth = std::max(1, static_cast<int>(SystemSetting(SPI_GETCARETWIDTH, 1)));
+    FWidths.Reset(Handle(), FFont, FAverageCharWidth);
+    FLongestWidth = FLastLineWidth = 0;
+    for (size_t line = 0; line < FLineStarts.size(); ++line) {
+        FLastLineWidth = FWidths.Width(Line(line));
+        FLongestWidth = std::max(FLongestWidth, FLastLineWidth);
+    }
+    FGoalX = ColumnX(FCaret);
+    if (GetFocus() == Handle()) {
+        DestroyCaret();
+        CreateCaret(Handle(), nullptr, FCaretWidth, FLineHeight);
+        ShowCaret(Handle());
+    }
+    ClampView(FFollowingOutput ? LineCount() : FTopLine, FLeft);
+    UpdateScrollBars();
+    UpdateCaret();
+    if (redraw)
+        InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void TMemo::Clear()
@@ -79,9 +100,10 @@ void TMemo::Clear()
     FText.clear();
     FLineStarts.assign(1, 0);
     FLength = 0;
-    FLongestLine = 0;
+    FLongestWidth = FLastLineWidth = FGoalX = 0;
     FAnchor = FCaret = {};
     FTopLine = FLeft = 0;
+    FFollowingOutput = true;
     RedrawNow();
 }
 
@@ -102,17 +124,20 @@ void TMemo::Append(const std::wstring& text)
             if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
                 ++i;
             FLineStarts.push_back(FText.size());
+            FLastLineWidth = 0;
             continue;
         }
         const size_t end = text.find_first_of(L"\r\n", i);
         const size_t count = (end == std::wstring::npos ? text.size() : end) - i;
         FText.append(text, i, count);
-        FLongestLine = std::max(FLongestLine, FText.size() - FLineStarts.back());
+        FLastLineWidth = FWidths.Extend(FLastLineWidth, std::wstring_view(text).substr(i, count));
+        FLongestWidth = std::max(FLongestWidth, FLastLineWidth);
         i += count - 1;
     }
     FLength += added;
 
-    FTopLine = std::max(0, LineCount() - VisibleLines());
+    if (FFollowingOutput)
+        FTopLine = std::max(0, LineCount() - VisibleLines());
     ScheduleRedraw();
 }
 
@@ -130,6 +155,7 @@ void TMemo::RedrawNow()
         FRedrawScheduled = false;
     }
     UpdateScrollBars();
+    UpdateCaret();
     InvalidateRect(Handle(), nullptr, FALSE);
 }
 
@@ -164,11 +190,15 @@ std::wstring TMemo::SelectedText() const
     return text;
 }
 
+TMemo::TPosition TMemo::End() const
+{
+    return {FLineStarts.size() - 1, FText.size() - FLineStarts.back()};
+}
+
 void TMemo::SelectAll()
 {
     FAnchor = {};
-    FCaret = {FLineStarts.size() - 1, FText.size() - FLineStarts.back()};
-    RedrawNow();
+    MoveCaret(End(), true);
 }
 
 void TMemo::CopySelection() const
@@ -194,6 +224,11 @@ int TMemo::VisibleLines() const
     return std::max(1, static_cast<int>(client.bottom) / FLineHeight);
 }
 
+int TMemo::ContentWidth() const
+{
+    return FLongestWidth + 2 * FMargin;
+}
+
 void TMemo::UpdateScrollBars()
 {
     RECT client{};
@@ -201,50 +236,138 @@ void TMemo::UpdateScrollBars()
     SCROLLINFO vertical{sizeof(vertical), SIF_ALL | SIF_DISABLENOSCROLL, 0, LineCount() - 1,
                         static_cast<UINT>(VisibleLines()), FTopLine, 0};
     SetScrollInfo(Handle(), SB_VERT, &vertical, TRUE);
-    SCROLLINFO horizontal{sizeof(horizontal), SIF_ALL | SIF_DISABLENOSCROLL, 0, ContentWidth(),
+    SCROLLINFO horizontal{sizeof(horizontal), SIF_ALL | SIF_DISABLENOSCROLL, 0, ContentWidth() - 1,
                           static_cast<UINT>(std::max(1, static_cast<int>(client.right))), FLeft, 0};
     SetScrollInfo(Handle(), SB_HORZ, &horizontal, TRUE);
 }
 
-int TMemo::ContentWidth() const
-{
-    return static_cast<int>(FLongestLine) * FAverageCharWidth * WideTextNumerator / WideTextDenominator + 2 * FMargin;
-}
-
-void TMemo::ScrollTo(int topLine, int left)
+void TMemo::ClampView(int topLine, int left)
 {
     RECT client{};
     GetClientRect(Handle(), &client);
     FTopLine = std::clamp(topLine, 0, std::max(0, LineCount() - VisibleLines()));
     FLeft = std::clamp(left, 0, std::max(0, ContentWidth() - static_cast<int>(client.right)));
+    FFollowingOutput = FTopLine + VisibleLines() >= LineCount();
+}
+
+void TMemo::ScrollTo(int topLine, int left)
+{
+    ClampView(topLine, left);
     RedrawNow();
 }
 
-TMemo::TPosition TMemo::HitTest(POINT point) const
+int TMemo::ColumnX(TPosition at)
+{
+    return FWidths.Width(Line(at.Line).substr(0, at.Column));
+}
+
+POINT TMemo::CaretPoint()
+{
+    return {FMargin - FLeft + ColumnX(FCaret), (static_cast<int>(FCaret.Line) - FTopLine) * FLineHeight};
+}
+
+void TMemo::UpdateCaret()
+{
+    if (GetFocus() != Handle())
+        return;
+    const POINT at = CaretPoint();
+    SetCaretPos(at.x, at.y);
+}
+
+void TMemo::ShowCaretInView()
+{
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    const int line = static_cast<int>(FCaret.Line);
+    int top = FTopLine;
+    if (line < top)
+        top = line;
+    else if (line >= top + VisibleLines())
+        top = line - VisibleLines() + 1;
+    const int x = FMargin + ColumnX(FCaret);
+    int left = FLeft;
+    if (x - FMargin < left)
+        left = x - FMargin;
+    else if (x + FCaretWidth + FMargin > left + client.right)
+        left = x + FCaretWidth + FMargin - client.right;
+    ScrollTo(top, left);
+}
+
+void TMemo::MoveCaret(TPosition to, bool extend, bool keepGoalX)
+{
+    FCaret = to;
+    if (!extend)
+        FAnchor = to;
+    if (!keepGoalX)
+        FGoalX = ColumnX(to);
+    ShowCaretInView();
+}
+
+TMemo::TPosition TMemo::HitTest(POINT point)
 {
     const int row = FTopLine + static_cast<int>(point.y) / FLineHeight - (point.y < 0 ? 1 : 0);
     const size_t line = static_cast<size_t>(std::clamp(row, 0, LineCount() - 1));
-    const std::wstring_view text = Line(line);
-    const int x = static_cast<int>(point.x) + FLeft - FMargin;
-    if (x <= 0 || text.empty())
-        return {line, 0};
-    const TWindowDc dc = WindowDc(Handle());
-    const TSelectedObject font =
-        SelectInto(dc.Get().Dc, reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
-    int fit = 0;
-    SIZE size{};
-    GetTextExtentExPointW(dc.Get().Dc, text.data(), static_cast<int>(text.size()), x, &fit, nullptr, &size);
-    return {line, static_cast<size_t>(fit)};
+    return {line, FWidths.ColumnAt(Line(line), static_cast<int>(point.x) + FLeft - FMargin)};
 }
 
-void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client) const
+TMemo::TPosition TMemo::LineAtGoalX(size_t line)
+{
+    return {line, FWidths.ColumnAt(Line(line), FGoalX)};
+}
+
+TMemo::TPosition TMemo::PreviousWord(TPosition from) const
+{
+    if (from.Column == 0)
+        return from.Line == 0 ? from : TPosition{from.Line - 1, Line(from.Line - 1).size()};
+    const std::wstring_view text = Line(from.Line);
+    size_t column = from.Column;
+    while (column > 0 && IsBlank(text[column - 1]))
+        --column;
+    while (column > 0 && !IsBlank(text[column - 1]))
+        --column;
+    return {from.Line, column};
+}
+
+TMemo::TPosition TMemo::NextWord(TPosition from) const
+{
+    const std::wstring_view text = Line(from.Line);
+    if (from.Column >= text.size())
+        return from.Line + 1 < FLineStarts.size() ? TPosition{from.Line + 1, 0} : from;
+    size_t column = from.Column;
+    while (column < text.size() && !IsBlank(text[column]))
+        ++column;
+    while (column < text.size() && IsBlank(text[column]))
+        ++column;
+    return {from.Line, column};
+}
+
+void TMemo::SelectWordAt(POINT point)
+{
+    const TPosition at = HitTest(point);
+    const std::wstring_view text = Line(at.Line);
+    if (text.empty())
+        return MoveCaret(at, false);
+    const size_t under =
+        std::min(FWidths.CharacterAt(text, static_cast<int>(point.x) + FLeft - FMargin), text.size() - 1);
+    const bool blank = IsBlank(text[under]);
+    size_t first = under;
+    size_t last = under + 1;
+    while (first > 0 && IsBlank(text[first - 1]) == blank)
+        --first;
+    while (last < text.size() && IsBlank(text[last]) == blank)
+        ++last;
+    FAnchor = {at.Line, first};
+    MoveCaret({at.Line, last}, true);
+}
+
+void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client)
 {
     const std::wstring_view text = Line(line);
+    const int x = FMargin - FLeft;
     const RECT row{client.left, y, client.right, y + FLineHeight};
+    FillRect(dc, &row, GetSysColorBrush(COLOR_WINDOW));
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-    ExtTextOutW(dc, FMargin - FLeft, y, ETO_OPAQUE | ETO_CLIPPED, &row, text.data(), static_cast<UINT>(text.size()),
-                nullptr);
+    TabbedTextOutW(dc, x, y, text.data(), static_cast<int>(text.size()), 0, nullptr, x);
 
     const TPosition from = std::min(FAnchor, FCaret);
     const TPosition to = std::max(FAnchor, FCaret);
@@ -252,19 +375,19 @@ void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client) const
         return;
     const size_t first = line == from.Line ? from.Column : 0;
     const size_t last = line == to.Line ? to.Column : text.size();
-    SIZE before{};
-    SIZE selected{};
-    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(first), &before);
-    GetTextExtentPoint32W(dc, text.data() + first, static_cast<int>(last - first), &selected);
     // A selected line break shows as a little room after the line's text.
     const int breakWidth = line < to.Line ? FAverageCharWidth : 0;
-    const int left = FMargin - FLeft + before.cx;
-    const RECT band{left, y, left + selected.cx + breakWidth, y + FLineHeight};
+    const int left = x + FWidths.Width(text.substr(0, first));
+    const RECT band{left, y, x + FWidths.Width(text.substr(0, last)) + breakWidth, y + FLineHeight};
     const bool focused = GetFocus() == Handle();
+    FillRect(dc, &band, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+    // The selected characters are drawn again, in the selection's colour, where the band lies: they
+    // stand exactly where the line put them.
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, band.left, band.top, band.right, band.bottom);
     SetTextColor(dc, GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
-    ExtTextOutW(dc, left, y, ETO_OPAQUE | ETO_CLIPPED, &band, text.data() + first, static_cast<UINT>(last - first),
-                nullptr);
+    TabbedTextOutW(dc, x, y, text.data(), static_cast<int>(text.size()), 0, nullptr, x);
+    RestoreDC(dc, saved);
 }
 
 void TMemo::Paint()
@@ -273,7 +396,8 @@ void TMemo::Paint()
     const HDC dc = BeginPaint(Handle(), &paint);
     RECT client{};
     GetClientRect(Handle(), &client);
-    TSelectedObject font = SelectInto(dc, reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
+    TSelectedObject font = SelectInto(dc, FFont);
+    SetBkMode(dc, TRANSPARENT);
     const int first = FTopLine + static_cast<int>(paint.rcPaint.top) / FLineHeight;
     const int last = std::min(LineCount() - 1, FTopLine + static_cast<int>(paint.rcPaint.bottom) / FLineHeight);
     int y = (first - FTopLine) * FLineHeight;
@@ -290,6 +414,11 @@ void TMemo::Paint()
 void TMemo::KeyDown(WPARAM key)
 {
     const bool control = KeyIsDown(VK_CONTROL);
+    const bool extend = KeyIsDown(VK_SHIFT);
+    const TPosition from = std::min(FAnchor, FCaret);
+    const TPosition to = std::max(FAnchor, FCaret);
+    const size_t lastLine = FLineStarts.size() - 1;
+    const auto page = static_cast<size_t>(VisibleLines());
     switch (key) {
     case 'A':
         if (control)
@@ -300,41 +429,83 @@ void TMemo::KeyDown(WPARAM key)
         if (control)
             CopySelection();
         break;
-    case VK_UP:
-        ScrollTo(FTopLine - 1, FLeft);
-        break;
-    case VK_DOWN:
-        ScrollTo(FTopLine + 1, FLeft);
-        break;
-    case VK_PRIOR:
-        ScrollTo(FTopLine - VisibleLines(), FLeft);
-        break;
-    case VK_NEXT:
-        ScrollTo(FTopLine + VisibleLines(), FLeft);
-        break;
     case VK_LEFT:
-        ScrollTo(FTopLine, FLeft - FAverageCharWidth * 4);
+        if (control)
+            MoveCaret(PreviousWord(FCaret), extend);
+        else if (!extend && from != to)
+            MoveCaret(from, false);
+        else if (FCaret.Column > 0)
+            MoveCaret({FCaret.Line, FCaret.Column - 1}, extend);
+        else if (FCaret.Line > 0)
+            MoveCaret({FCaret.Line - 1, Line(FCaret.Line - 1).size()}, extend);
         break;
     case VK_RIGHT:
-        ScrollTo(FTopLine, FLeft + FAverageCharWidth * 4);
+        if (control)
+            MoveCaret(NextWord(FCaret), extend);
+        else if (!extend && from != to)
+            MoveCaret(to, false);
+        else if (FCaret.Column < Line(FCaret.Line).size())
+            MoveCaret({FCaret.Line, FCaret.Column + 1}, extend);
+        else if (FCaret.Line < lastLine)
+            MoveCaret({FCaret.Line + 1, 0}, extend);
+        break;
+    case VK_UP:
+        MoveCaret(FCaret.Line > 0 ? LineAtGoalX(FCaret.Line - 1) : TPosition{}, extend, FCaret.Line > 0);
+        break;
+    case VK_DOWN:
+        MoveCaret(FCaret.Line < lastLine ? LineAtGoalX(FCaret.Line + 1) : End(), extend, FCaret.Line < lastLine);
+        break;
+    case VK_PRIOR:
+        // The view and the caret move by the same page, as in an edit box.
+        ScrollTo(FTopLine - static_cast<int>(page), FLeft);
+        MoveCaret(LineAtGoalX(FCaret.Line - std::min(FCaret.Line, page)), extend, true);
+        break;
+    case VK_NEXT:
+        ScrollTo(FTopLine + static_cast<int>(page), FLeft);
+        MoveCaret(LineAtGoalX(std::min(lastLine, FCaret.Line + page)), extend, true);
         break;
     case VK_HOME:
-        ScrollTo(control ? 0 : FTopLine, 0);
+        MoveCaret(control ? TPosition{} : TPosition{FCaret.Line, 0}, extend);
         break;
     case VK_END:
-        // Ctrl+End goes to the last line, End to the right edge of the longest line.
-        ScrollTo(control ? LineCount() : FTopLine, control ? 0 : std::numeric_limits<int>::max() / 2);
+        MoveCaret(control ? End() : TPosition{FCaret.Line, Line(FCaret.Line).size()}, extend);
         break;
     default:
         break;
     }
 }
 
+void TMemo::Wheel(int delta, bool horizontal)
+{
+    // Smooth wheels and touchpads send deltas below one notch: they add up until they make a step.
+    int& remainder = FWheelRemainder[horizontal ? 1 : 0];
+    if ((remainder < 0) != (delta < 0))
+        remainder = 0;
+    if (horizontal) {
+        remainder += delta * static_cast<int>(SystemSetting(SPI_GETWHEELSCROLLCHARS, 3));
+        const int characters = remainder / WHEEL_DELTA;
+        remainder -= characters * WHEEL_DELTA;
+        ScrollTo(FTopLine, FLeft + characters * FAverageCharWidth);
+        return;
+    }
+    const UINT setting = SystemSetting(SPI_GETWHEELSCROLLLINES, 3);
+    const int perNotch = setting == WHEEL_PAGESCROLL ? VisibleLines() : static_cast<int>(setting);
+    remainder += delta * perNotch;
+    const int lines = remainder / WHEEL_DELTA;
+    remainder -= lines * WHEEL_DELTA;
+    ScrollTo(FTopLine - lines, FLeft);
+}
+
 void TMemo::ShowContextMenu(LPARAM at)
 {
     POINT point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
     if (point.x == -1 && point.y == -1) {
-        point = {0, 0};
+        // From the keyboard: below the caret, or at the view's edge when the caret is out of view.
+        RECT client{};
+        GetClientRect(Handle(), &client);
+        const POINT caret = CaretPoint();
+        point.x = std::clamp(caret.x, 0L, client.right);
+        point.y = std::clamp(caret.y + FLineHeight, 0L, client.bottom);
         ClientToScreen(Handle(), &point);
     }
     const TMenuHandle menu(CreatePopupMenu());
@@ -351,6 +522,12 @@ void TMemo::ShowContextMenu(LPARAM at)
 LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_SETFONT:
+        FFont = reinterpret_cast<HFONT>(wParam);
+        FontChanged(LOWORD(lParam) != 0);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(FFont);
     case WM_PAINT:
         Paint();
         return 0;
@@ -361,7 +538,7 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             RedrawNow();
         return 0;
     case WM_SIZE:
-        ScrollTo(FTopLine, FLeft);
+        ScrollTo(FFollowingOutput ? LineCount() : FTopLine, FLeft);
         return 0;
     case WM_VSCROLL:
     case WM_HSCROLL: {
@@ -387,33 +564,22 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             ScrollTo(FTopLine, position);
         return 0;
     }
-    case WM_MOUSEWHEEL: {
-        UINT lines = 3;
-        SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-        ScrollTo(FTopLine - GET_WHEEL_DELTA_WPARAM(wParam) * static_cast<int>(lines) / WHEEL_DELTA, FLeft);
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        Wheel(GET_WHEEL_DELTA_WPARAM(wParam), message == WM_MOUSEHWHEEL);
         return 0;
-    }
     case WM_LBUTTONDOWN:
         SetFocus(Handle());
         SetCapture(Handle());
         FSelecting = true;
-        FCaret = HitTest({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        if (!KeyIsDown(VK_SHIFT))
-            FAnchor = FCaret;
-        InvalidateRect(Handle(), nullptr, FALSE);
+        MoveCaret(HitTest({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}), (wParam & MK_SHIFT) != 0);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        SelectWordAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_MOUSEMOVE:
-        if (FSelecting) {
-            const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            RECT client{};
-            GetClientRect(Handle(), &client);
-            if (point.y < 0)
-                ScrollTo(FTopLine - 1, FLeft);
-            else if (point.y >= client.bottom)
-                ScrollTo(FTopLine + 1, FLeft);
-            FCaret = HitTest(point);
-            InvalidateRect(Handle(), nullptr, FALSE);
-        }
+        if (FSelecting)
+            MoveCaret(HitTest({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}), true);
         return 0;
     case WM_LBUTTONUP:
         FSelecting = false;
@@ -428,7 +594,13 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
+        CreateCaret(Handle(), nullptr, FCaretWidth, FLineHeight);
+        UpdateCaret();
+        ShowCaret(Handle());
+        InvalidateRect(Handle(), nullptr, FALSE);
+        return 0;
     case WM_KILLFOCUS:
+        DestroyCaret();
         InvalidateRect(Handle(), nullptr, FALSE);
         return 0;
     case WM_GETTEXTLENGTH:
@@ -455,6 +627,8 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(std::min<size_t>(FLimit, static_cast<size_t>(-1) >> 1));
     case EM_GETLINECOUNT:
         return LineCount();
+    case EM_GETMARGINS:
+        return MAKELRESULT(FMargin, FMargin);
     default:
         return DefWindowProcW(Handle(), message, wParam, lParam);
     }

@@ -63,6 +63,26 @@ protected:
         Type(Form->diredtUnpack, Temp.Path() + L"out");
     }
 
+    // What the system sends when the window moves to a monitor of the given DPI: the suggested
+    // rectangle holds the design's client size at that DPI inside the frame the window has now.
+    void ChangeDpi(int dpi)
+    {
+        RECT window{};
+        RECT client{};
+        GetWindowRect(Form->Handle(), &window);
+        GetClientRect(Form->Handle(), &client);
+        const RECT frame{40, 30, 40 + MulDiv(559, dpi, 96) + (window.right - window.left) - client.right,
+                         30 + MulDiv(316, dpi, 96) + (window.bottom - window.top) - client.bottom};
+        SendMessageW(Form->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&frame));
+    }
+
+    // The log shows new text a few times a second; this waits until it has.
+    static void LetTheLogCatchUp()
+    {
+        Sleep(150);
+        Application().ProcessMessages();
+    }
+
     // Does something from another thread after a pause, as a user acting during a run.
     static std::thread Later(DWORD ms, std::function<void()> action)
     {

@@ -1,5 +1,6 @@
 #include "Screenshot.h"
 
+#include "TempFolder.h"
 #include "u_InterfacePtr.h"
 
 #include <wincodec.h>
@@ -45,4 +46,12 @@ void SaveWindowScreenshot(HWND window, const std::wstring& pngPath)
     CoUninitialize();
     if (!saved)
         throw std::runtime_error("cannot save the screenshot");
+}
+
+std::wstring ScreenshotFolder()
+{
+    const std::wstring app = ProgramFolder();
+    const std::wstring folder = app.substr(0, app.rfind(L"\\bin\\") + 1) + L"screenshots\\";
+    CreateFolders(folder);
+    return folder;
 }

@@ -231,6 +231,21 @@ TEST_F(MainWindowTest, LogHoldsMoreThanAnEditBoxsDefault)
     EXPECT_TRUE(Form->mmoLog.Text().ends_with(L"<< ExitCode = 0\r\n"));
 }
 
+TEST_F(MainWindowTest, LogCopiesOnlyWhatFitsTheCallersBuffer)
+{
+    const std::wstring all = L"first line\r\nsecond\r\nthird";
+    Form->mmoLog.Append(all);
+    for (const size_t room : {1u, 2u, 11u, 12u, 13u, 14u, 26u, 100u}) {
+        std::vector<wchar_t> buffer(room + 8, L'#');
+        const LRESULT copied =
+            SendMessageW(Form->mmoLog.Handle(), WM_GETTEXT, room, reinterpret_cast<LPARAM>(buffer.data()));
+        const std::wstring expected = all.substr(0, room - 1);
+        EXPECT_EQ(static_cast<size_t>(copied), expected.size()) << room;
+        EXPECT_EQ(std::wstring(buffer.data()), expected) << room;
+        EXPECT_EQ(buffer[room], L'#') << "written past the buffer of " << room;
+    }
+}
+
 
 
 

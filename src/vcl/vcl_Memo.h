@@ -33,7 +33,8 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-    std::wstring AllText() const;
+    // Copies up to room characters of the text, lines joined by CR LF; gives the count copied.
+    size_t CopyText(wchar_t* buffer, size_t room) const;
     void SelectAll();
     void CopySelection() const;
     void Paint();
@@ -54,7 +55,11 @@ private:
     std::vector<size_t> FLineStarts{0};
     size_t FLength = 0;      // characters, each line break counted as CR LF
     size_t FLongestLine = 0; // characters of the longest line, for the horizontal range
-    size_t FLimit = static_cast<size_t>(-1);
+    // Characters, line breaks counted as two. Past it comes "Text exceeds memo capacity", well before
+    // a 32-bit process runs out of room: at two bytes a character, growing the text to its end needs
+    // its old and new buffers at once, under 400 MB.
+    static constexpr size_t DefaultCapacity = 100'000'000;
+    size_t FLimit = DefaultCapacity;
     int FTopLine = 0;
     int FLeft = 0;
     int FLineHeight = 13;

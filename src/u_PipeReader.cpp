@@ -73,11 +73,13 @@ void TPipeReader::ReadUntilEnd()
     for (;;) {
         if (!WaitForRoom())
             return Finish();
-        ResetEvent(FReadEvent.Get());
         DWORD count = 0;
         bool succeeded = ReadFile(FPipe.Get(), buffer.data(), ReadSize, nullptr, &overlapped) != FALSE;
         DWORD error = succeeded ? ERROR_SUCCESS : GetLastError();
-        if (succeeded || error == ERROR_IO_PENDING) {
+        if (succeeded) {
+            succeeded = GetOverlappedResult(FPipe.Get(), &overlapped, &count, FALSE) != FALSE;
+            error = succeeded ? ERROR_SUCCESS : GetLastError();
+        } else if (error == ERROR_IO_PENDING) {
             const bool stopped = WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0;
             if (stopped)
                 CancelIoEx(FPipe.Get(), &overlapped);
@@ -93,7 +95,8 @@ void TPipeReader::ReadUntilEnd()
             FQueue.emplace_back(buffer, 0, count);
             FQueued += count;
             FBytesRead += count;
-            SetEvent(FReady.Get());
+            if (FQueue.size() == 1)
+                SetEvent(FReady.Get());
             break;
         }
         case TReadStep::Again:

@@ -4,6 +4,7 @@
 //   every:N:MS:TEXT          write TEXT N times, MS apart
 //   bulk:BYTES:LINE          write BYTES bytes in lines of LINE bytes (CR LF included), in 4 KiB writes
 //   stamps:N:MS              write N lines "stamp T" (T = system time in 100 ns units), MS apart
+//   openstamps:N:MS          the same, each "stamp T " on one line that ends only after the last
 //   sleep:MS                 pause
 //   touch:PATH               create an empty file
 //   waitfor:PATH             pause until PATH exists, 20 s at most
@@ -178,7 +179,7 @@ int wmain(int argc, wchar_t** argv)
             }
         } else if (verb == L"bulk") {
             WriteBulk(std::stoll(rest.substr(0, second)), std::stoul(rest.substr(second + 1)));
-        } else if (verb == L"stamps") {
+        } else if (verb == L"stamps" || verb == L"openstamps") {
             const DWORD pause = std::stoul(rest.substr(second + 1));
             for (int n = std::stoi(rest.substr(0, second)); n > 0; --n) {
                 Sleep(pause);
@@ -186,8 +187,10 @@ int wmain(int argc, wchar_t** argv)
                 GetSystemTimePreciseAsFileTime(&now);
                 const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) |
                                                  now.dwLowDateTime;
-                Write(STD_OUTPUT_HANDLE, "stamp " + std::to_string(ticks) + "\r\n");
+                Write(STD_OUTPUT_HANDLE, "stamp " + std::to_string(ticks) + (verb == L"stamps" ? "\r\n" : " "));
             }
+            if (verb == L"openstamps")
+                Write(STD_OUTPUT_HANDLE, "\r\n");
         } else if (verb == L"sleep") {
             Sleep(std::stoul(rest));
         } else if (verb == L"touch") {

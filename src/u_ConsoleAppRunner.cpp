@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -142,40 +144,79 @@ unsigned long TConsoleAppRunner::Run(const std::wstring& ExeName, const std::wst
     return exitCode;
 }
 
+// The output of one run on its way from the reader to the sink.
+struct TConsoleAppRunner::TRelay {
+    explicit TRelay(TPipeReader& reader) : Reader(reader) {}
+
+    TPipeReader& Reader;
+    TOutputChunker Chunker;
+    // Since when the text of a line not yet ended has waited.
+    std::optional<Clock::time_point> OpenSince;
+    // A failure of the sink while it was called from the delivery timer.
+    std::exception_ptr Failure;
+    bool Delivering = false;
+};
+
+// While the caller is away in its idle callback, and a dialog, a menu or a move of the window runs
+// a modal loop there, a timer on the caller's thread goes on handing the output to the sink.
+class TConsoleAppRunner::TDeliveryTimer {
+public:
+    TDeliveryTimer(TConsoleAppRunner& runner, TRelay& relay)
+        : FOuterRunner(std::exchange(TimedRunner, &runner)), FOuterRelay(std::exchange(TimedRelay, &relay)),
+          FTimer(SetTimer(nullptr, 0, static_cast<UINT>(Slice.count()), Deliver))
+    {
+    }
+    TDeliveryTimer(const TDeliveryTimer&) = delete;
+    TDeliveryTimer& operator=(const TDeliveryTimer&) = delete;
+    ~TDeliveryTimer()
+    {
+        if (FTimer)
+            KillTimer(nullptr, FTimer);
+        TimedRunner = FOuterRunner;
+        TimedRelay = FOuterRelay;
+    }
+
+private:
+    static void CALLBACK Deliver(HWND, UINT, UINT_PTR, DWORD)
+    {
+        TRelay* relay = TimedRelay;
+        if (!relay || relay->Delivering || relay->Failure)
+            return;
+        // Nothing may leave a timer procedure; the run raises it once the idle callback is back.
+        try {
+            TimedRunner->Deliver(*relay);
+        } catch (...) {
+            relay->Failure = std::current_exception();
+        }
+    }
+
+    // The run whose output the delivery timer of this thread hands on.
+    static inline thread_local TConsoleAppRunner* TimedRunner = nullptr;
+    static inline thread_local TRelay* TimedRelay = nullptr;
+
+    TConsoleAppRunner* FOuterRunner;
+    TRelay* FOuterRelay;
+    UINT_PTR FTimer;
+};
+
 bool TConsoleAppRunner::Relay(HANDLE process, TPipeReader& reader)
 {
-    TOutputChunker chunker;
-    std::optional<Clock::time_point> openSince;
+    TRelay relay(reader);
     std::optional<Clock::time_point> exitedAt;
     Clock::time_point sliceStart;
     unsigned long long readBySliceStart = 0;
     bool reading = true;
     for (;;) {
-        const DWORD waitMs = openSince ? MillisecondsUntil(*openSince + OpenTextDelay, Clock::now())
-                                       : static_cast<DWORD>(Slice.count());
+        const DWORD waitMs = relay.OpenSince ? MillisecondsUntil(*relay.OpenSince + OpenTextDelay, Clock::now())
+                                             : static_cast<DWORD>(Slice.count());
         const HANDLE waits[] = {reader.ReadyEvent(), process};
         WaitForMultipleObjects(exitedAt ? 1 : 2, waits, FALSE, waitMs);
-
-        if (const std::string bytes = reader.Take(DeliverySize); !bytes.empty()) {
-            chunker.Add(bytes);
-            if (const std::wstring lines = chunker.TakeLines(); !lines.empty()) {
-                Output(lines);
-                openSince.reset();
-            }
-        }
-        const auto now = Clock::now();
-        if (!chunker.HasOpenText())
-            openSince.reset();
-        else if (!openSince)
-            openSince = now;
-        if (openSince && (now - *openSince >= OpenTextDelay || chunker.Pending() >= LongestHeldLine)) {
-            Output(chunker.TakeOpenText());
-            openSince.reset();
-        }
+        Deliver(relay);
 
         if (reader.Ended())
             break;
         // The program's end bounds the run, not its descendants': they may hold the pipe open for ever.
+        const auto now = Clock::now();
         if (!exitedAt) {
             if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
                 exitedAt = sliceStart = now;
@@ -191,11 +232,46 @@ bool TConsoleAppRunner::Relay(HANDLE process, TPipeReader& reader)
             readBySliceStart = read;
             sliceStart = now;
         }
-        if (!KeepGoing())
+
+        bool goOn = true;
+        {
+            const TDeliveryTimer timer(*this, relay);
+            goOn = KeepGoing();
+        }
+        if (relay.Failure)
+            std::rethrow_exception(relay.Failure);
+        if (!goOn)
             return false;
     }
-    Output(chunker.Finish());
+    Output(relay.Chunker.Finish());
     return true;
+}
+
+void TConsoleAppRunner::Deliver(TRelay& relay)
+{
+    relay.Delivering = true;
+    const struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done{relay.Delivering};
+
+    if (const std::string bytes = relay.Reader.Take(DeliverySize); !bytes.empty()) {
+        relay.Chunker.Add(bytes);
+        if (const std::wstring lines = relay.Chunker.TakeLines(); !lines.empty()) {
+            Output(lines);
+            relay.OpenSince.reset();
+        }
+    }
+    const auto now = Clock::now();
+    if (!relay.Chunker.HasOpenText())
+        relay.OpenSince.reset();
+    else if (!relay.OpenSince)
+        relay.OpenSince = now;
+    if (relay.OpenSince &&
+        (now - *relay.OpenSince >= OpenTextDelay || relay.Chunker.Pending() >= LongestHeldLine)) {
+        Output(relay.Chunker.TakeOpenText());
+        relay.OpenSince.reset();
+    }
 }
 
 void TConsoleAppRunner::Output(const std::wstring& text)

@@ -31,7 +31,9 @@ public:
 // The sink gets the output in chunks: whole lines, each ended by CR LF, with one more CR LF after
 // the last; or the text of a line not yet ended, without a line break, which the next chunk goes on
 // with. Such text goes out once it has waited 100 ms for its line's end. The idle callback runs
-// after every chunk and after every 50 ms in which nothing came.
+// after every chunk and after every 50 ms in which nothing came. While it is running, a timer on
+// the caller's thread goes on handing output to the sink, so a modal loop inside it still shows
+// the output as it comes.
 //
 // A run ends with its program: once the program has exited, the pipe is read until a slice brings
 // nothing, or for a second at most, whatever the program's descendants do. However a run ends, the
@@ -60,8 +62,13 @@ private:
     TConsoleAppRunner(bool AQuiet, TConsoleOutputEvent AOnOutput, TConsoleIdleEvent AOnIdle);
     ~TConsoleAppRunner() = default;
 
+    struct TRelay;
+    class TDeliveryTimer;
+
     // Hands the output to the sink until the run ends; false when the idle callback stopped it.
     bool Relay(HANDLE process, TPipeReader& reader);
+    // Hands on what the reader has queued, and the text of a line not yet ended once it is due.
+    void Deliver(TRelay& relay);
     void Output(const std::wstring& text);
     bool KeepGoing();
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-TFigure::TFigure(std::string name, std::string unit, std::string target)
-    : FName(std::move(name)), FUnit(std::move(unit)), FTarget(std::move(target))
+TFigure::TFigure(std::string name, std::string unit, std::string target, std::string samples)
+    : FName(std::move(name)), FUnit(std::move(unit)), FTarget(std::move(target)), FSampleName(std::move(samples))
 {
 }
 
@@ -23,8 +23,9 @@ double TFigure::Median() const
 void TFigure::Print() const
 {
     const auto [low, high] = std::minmax_element(FSamples.begin(), FSamples.end());
-    std::printf("%-58s median %8.2f %-4s range %.2f to %.2f over %zu rounds%s%s\n", FName.c_str(), Median(),
-                FUnit.c_str(), *low, *high, FSamples.size(), FTarget.empty() ? "" : "; target ", FTarget.c_str());
+    std::printf("%-58s median %8.2f %-4s range %.2f to %.2f over %zu %s%s%s\n", FName.c_str(), Median(),
+                FUnit.c_str(), *low, *high, FSamples.size(), FSampleName.c_str(), FTarget.empty() ? "" : "; target ",
+                FTarget.c_str());
 }
 
 std::wstring ProgramFolder()

@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
-// One figure of a benchmark, a sample from each round, printed as the median and the range.
+// One figure of a benchmark, a sample from each round (or each event), printed as the median and the range.
 class TFigure {
 public:
-    TFigure(std::string name, std::string unit, std::string target = {});
+    // samples names what each sample is of, in the plural.
+    TFigure(std::string name, std::string unit, std::string target = {}, std::string samples = "rounds");
     void Add(double sample) { FSamples.push_back(sample); }
     double Median() const;
     void Print() const;
@@ -15,6 +16,7 @@ private:
     std::string FName;
     std::string FUnit;
     std::string FTarget;
+    std::string FSampleName;
     std::vector<double> FSamples;
 };
 

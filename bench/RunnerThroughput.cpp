@@ -89,7 +89,7 @@ std::vector<double> StampDelaysMs(const std::wstring& step)
 
 void PrintDelays(const char* what, const std::vector<double>& delays, const char* target)
 {
-    TFigure figure(what, "ms", target);
+    TFigure figure(what, "ms", target, "stamps");
     for (const double delay : delays)
         figure.Add(delay);
     figure.Print();
@@ -121,7 +121,7 @@ int main()
     longestGap.Print();
 
     // Stamps between the rounds' slices: one per line, and then all on one line that ends at the last.
-    PrintDelays("delay of a line to the sink, per line", StampDelaysMs(L"stamps:30:97"), "<= 60 ms");
-    PrintDelays("delay of text without a line break, per stamp", StampDelaysMs(L"openstamps:30:97"), "<= 200 ms");
+    PrintDelays("delay of a line to the sink", StampDelaysMs(L"stamps:30:97"), "<= 60 ms");
+    PrintDelays("delay of text without a line break", StampDelaysMs(L"openstamps:30:97"), "<= 200 ms");
     return 0;
 }

@@ -27,6 +27,9 @@ constexpr size_t DeliverySize = 256 * 1024;
 // A line longer than this goes out without waiting for its end.
 constexpr size_t LongestHeldLine = 65536;
 constexpr milliseconds Slice{50};
+// While output flows, the caller's thread takes it in passes this far apart at least: each pass
+// costs it an idle call, and the output gathers meanwhile.
+constexpr milliseconds Pace{10};
 constexpr milliseconds OpenTextDelay{100};
 constexpr milliseconds DrainAfterExit{1000};
 constexpr unsigned long StoppedExitCode = 65535;
@@ -154,11 +157,30 @@ struct TConsoleAppRunner::TRelay {
     std::optional<Clock::time_point> OpenSince;
     // A failure of the sink while it was called from the delivery timer.
     std::exception_ptr Failure;
+    // The caller is in its idle callback.
+    bool Away = false;
     bool Delivering = false;
 };
 
+namespace {
+
+// Sets a flag for as long as it lives.
+class TFlagged {
+public:
+    explicit TFlagged(bool& flag) : FFlag(flag) { FFlag = true; }
+    TFlagged(const TFlagged&) = delete;
+    TFlagged& operator=(const TFlagged&) = delete;
+    ~TFlagged() { FFlag = false; }
+
+private:
+    bool& FFlag;
+};
+
+} // namespace
+
 // While the caller is away in its idle callback, and a dialog, a menu or a move of the window runs
-// a modal loop there, a timer on the caller's thread goes on handing the output to the sink.
+// a modal loop there, a timer on the caller's thread goes on handing the output to the sink. It
+// lives for the whole run: setting a timer for each idle call would cost two system calls a pass.
 class TConsoleAppRunner::TDeliveryTimer {
 public:
     TDeliveryTimer(TConsoleAppRunner& runner, TRelay& relay)
@@ -180,7 +202,7 @@ private:
     static void CALLBACK Deliver(HWND, UINT, UINT_PTR, DWORD)
     {
         TRelay* relay = TimedRelay;
-        if (!relay || relay->Delivering || relay->Failure)
+        if (!relay || !relay->Away || relay->Delivering || relay->Failure)
             return;
         // Nothing may leave a timer procedure; the run raises it once the idle callback is back.
         try {
@@ -202,16 +224,22 @@ private:
 bool TConsoleAppRunner::Relay(HANDLE process, TPipeReader& reader)
 {
     TRelay relay(reader);
+    const TDeliveryTimer timer(*this, relay);
     std::optional<Clock::time_point> exitedAt;
     Clock::time_point sliceStart;
     unsigned long long readBySliceStart = 0;
     bool reading = true;
+    size_t taken = 0;
+    Clock::time_point passStart = Clock::now();
     for (;;) {
+        if (taken > 0 && taken < DeliverySize)
+            Sleep(MillisecondsUntil(passStart + Pace, Clock::now()));
         const DWORD waitMs = relay.OpenSince ? MillisecondsUntil(*relay.OpenSince + OpenTextDelay, Clock::now())
                                              : static_cast<DWORD>(Slice.count());
         const HANDLE waits[] = {reader.ReadyEvent(), process};
         WaitForMultipleObjects(exitedAt ? 1 : 2, waits, FALSE, waitMs);
-        Deliver(relay);
+        passStart = Clock::now();
+        taken = Deliver(relay);
 
         if (reader.Ended())
             break;
@@ -235,7 +263,7 @@ bool TConsoleAppRunner::Relay(HANDLE process, TPipeReader& reader)
 
         bool goOn = true;
         {
-            const TDeliveryTimer timer(*this, relay);
+            const TFlagged away(relay.Away);
             goOn = KeepGoing();
         }
         if (relay.Failure)
@@ -247,15 +275,12 @@ bool TConsoleAppRunner::Relay(HANDLE process, TPipeReader& reader)
     return true;
 }
 
-void TConsoleAppRunner::Deliver(TRelay& relay)
+size_t TConsoleAppRunner::Deliver(TRelay& relay)
 {
-    relay.Delivering = true;
-    const struct TDone {
-        bool& Flag;
-        ~TDone() { Flag = false; }
-    } done{relay.Delivering};
+    const TFlagged delivering(relay.Delivering);
 
-    if (const std::string bytes = relay.Reader.Take(DeliverySize); !bytes.empty()) {
+    const std::string bytes = relay.Reader.Take(DeliverySize);
+    if (!bytes.empty()) {
         relay.Chunker.Add(bytes);
         if (const std::wstring lines = relay.Chunker.TakeLines(); !lines.empty()) {
             Output(lines);
@@ -272,6 +297,7 @@ void TConsoleAppRunner::Deliver(TRelay& relay)
         Output(relay.Chunker.TakeOpenText());
         relay.OpenSince.reset();
     }
+    return bytes.size();
 }
 
 void TConsoleAppRunner::Output(const std::wstring& text)

@@ -67,8 +67,9 @@ private:
 
     // Hands the output to the sink until the run ends; false when the idle callback stopped it.
     bool Relay(HANDLE process, TPipeReader& reader);
-    // Hands on what the reader has queued, and the text of a line not yet ended once it is due.
-    void Deliver(TRelay& relay);
+    // Hands on what the reader has queued, and the text of a line not yet ended once it is due;
+    // gives the count of bytes taken from the queue.
+    size_t Deliver(TRelay& relay);
     void Output(const std::wstring& text);
     bool KeepGoing();
 

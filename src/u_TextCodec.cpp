@@ -103,11 +103,6 @@ std::wstring FromUtf8(std::string_view text)
     return Decode(CP_UTF8, text);
 }
 
-std::wstring FromAnsiCodePage(std::string_view text)
-{
-    return Decode(CP_ACP, text);
-}
-
 std::wstring FromToolOutput(std::string_view text, unsigned ansiCodePage)
 {
     if (IsAscii(text))

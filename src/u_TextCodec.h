@@ -6,7 +6,6 @@
 // Conversions between UTF-16 and the 8-bit encodings the program meets.
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
-std::wstring FromAnsiCodePage(std::string_view text);
 
 // A console program's output: each line (up to and including its LF) that is valid UTF-8 and holds
 // non-ASCII bytes is read as UTF-8, every other line in the ANSI code page (0, as Windows numbers

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -111,6 +113,14 @@ TEST(OutputChunker, FinishEndsABegunLine)
     EXPECT_EQ(begun.Finish(), L"\r\n");
 }
 
+std::wstring Ansi(const std::string& bytes)
+{
+    std::wstring text(bytes.size(), L'\0');
+    text.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                                        text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 TEST(FromToolOutput, EachLineInItsOwnEncoding)
 {
     const std::pair<std::string, std::wstring> cases[] = {
@@ -119,9 +129,9 @@ TEST(FromToolOutput, EachLineInItsOwnEncoding)
         {"plain ascii J\xc3\xb6rg", L"plain ascii J\u00f6rg"},
         {"plain ascii caf\xe9", L"plain ascii caf\u00e9"},
         {"J\xc3\xb6rg\r\ncaf\xe9\r\n", L"J\u00f6rg\r\ncaf\u00e9\r\n"},
-        {"J\xc3\xb6rg caf\xe9\r\n", FromAnsiCodePage("J\xc3\xb6rg caf\xe9\r\n")},
-        {"overlong \xc0\xaf", FromAnsiCodePage("overlong \xc0\xaf")},
-        {"surrogate \xed\xa0\x80", FromAnsiCodePage("surrogate \xed\xa0\x80")},
+        {"J\xc3\xb6rg caf\xe9\r\n", Ansi("J\xc3\xb6rg caf\xe9\r\n")},
+        {"overlong \xc0\xaf", Ansi("overlong \xc0\xaf")},
+        {"surrogate \xed\xa0\x80", Ansi("surrogate \xed\xa0\x80")},
     };
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(FromToolOutput(bytes), text) << ::testing::PrintToString(bytes);

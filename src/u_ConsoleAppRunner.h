@@ -10,7 +10,6 @@
 #include <string>
 
 class TConsoleAppRunner;
-class TOutputChunker;
 class TPipeReader;
 
 // The output sink: an object paired with one of its methods; empty when not set.
@@ -31,9 +30,9 @@ public:
 // The sink gets the output in chunks: whole lines, each ended by CR LF, with one more CR LF after
 // the last; or the text of a line not yet ended, without a line break, which the next chunk goes on
 // with. Such text goes out once it has waited 100 ms for its line's end. The idle callback runs
-// after every chunk and after every 50 ms in which nothing came. While it is running, a timer on
-// the caller's thread goes on handing output to the sink, so a modal loop inside it still shows
-// the output as it comes.
+// after each pass that hands output on (at least 10 ms apart while output flows) and after every
+// 50 ms in which nothing came. While it runs, a timer on the caller's thread goes on handing output
+// to the sink, so that a modal loop inside it still shows the output as it comes.
 //
 // A run ends with its program: once the program has exited, the pipe is read until a slice brings
 // nothing, or for a second at most, whatever the program's descendants do. However a run ends, the
@@ -48,7 +47,9 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
 
-    // Raises EConsoleAppRunner when the pipe cannot be made or the program cannot be started.
+    // Gives the program's exit code, or 65535 when the idle callback stopped the run; output not yet
+    // handed on is then dropped. Raises EConsoleAppRunner when the pipe cannot be made, the program
+    // cannot be started or the pipe cannot be read.
     unsigned long Run(const std::wstring& ExeName, const std::wstring& Params, const std::wstring& WorkDir) override;
 
     // The name of the pipe of the run going on, or of the last one; no other process can open or

@@ -137,6 +137,14 @@ TEST_F(MainWindowTest, RunLogsEchoToolLinesAndExitLine)
     EXPECT_TRUE(Form->btnRun.Enabled());
 }
 
+TEST_F(MainWindowTest, ProgressWithoutLineBreaksGrowsOnOneLine)
+{
+    Script(L"out:Unpacking\\r\\n\nevery:12:30:.\nout: done\\r\\n\nexit:0");
+    FillUnpack();
+    Click(Form->btnRun);
+    EXPECT_EQ(Form->mmoLog.Text(), Echo(UnpackParams()) + L"Unpacking\r\n............ done\r\n<< ExitCode = 0\r\n");
+}
+
 TEST_F(MainWindowTest, PackRunPassesTypeSwitch)
 {
     CreateFolders(Temp.Path() + L"components");

@@ -1,5 +1,8 @@
-// Drains a child's output through TConsoleAppRunner and through a plain loop of blocking reads,
-// and prints throughput, the longest gap between idle calls, and the delay of a line to the sink.
+// Drains a child's output through TConsoleAppRunner and through a plain loop of blocking reads, in
+// rounds, and prints the median and range of: the runner's throughput against the plain drain's,
+// the longest gap between idle calls, the delay of a line to the sink and that of text that ends
+// no line.
+#include "BenchSupport.h"
 #include "u_ConsoleAppRunner.h"
 
 #include <windows.h>
@@ -7,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,71 +18,50 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long long TotalBytes = 32LL * 1024 * 1024;
-constexpr double MiB = 1024.0 * 1024.0;
+constexpr int Rounds = 5;
+// 32 MiB in whole lines of 100 bytes.
+constexpr long long TotalBytes = 32LL * 1024 * 1024 / 100 * 100;
 
 std::wstring ChildPath()
 {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = self;
-    return path.substr(0, path.find_last_of(L'\\') + 1) + L"ScriptedChild.exe";
+    return ProgramFolder() + L"ScriptedChild.exe";
 }
 
 const std::wstring BulkParams = L"\"bulk:" + std::to_wstring(TotalBytes) + L":100\"";
 
-struct TRunnerFigures {
+struct TRunnerRound {
     double Seconds;
+    double FirstIdleMs;
     double LongestIdleGapMs;
 };
 
-TRunnerFigures DrainWithRunner()
+TRunnerRound DrainWithRunner()
 {
+    // Whole-line chunks carry one CR LF more than the child wrote.
     long long bytes = 0;
-    Clock::time_point lastIdle = Clock::now();
+    std::optional<Clock::time_point> lastIdle;
+    double firstIdle = 0;
     double longestGap = 0;
+    const auto start = Clock::now();
     auto runner = TConsoleAppRunner::Create(
-        true, [&](TConsoleAppRunner&, const std::wstring& text) { bytes += static_cast<long long>(text.size()); },
+        true,
+        [&](TConsoleAppRunner&, const std::wstring& text) {
+            bytes += static_cast<long long>(text.size()) - (text.ends_with(L"\r\n\r\n") ? 2 : 0);
+        },
         [&](TConsoleAppRunner&) {
             const auto now = Clock::now();
-            longestGap = std::max(longestGap, std::chrono::duration<double, std::milli>(now - lastIdle).count());
+            if (lastIdle)
+                longestGap = std::max(longestGap, std::chrono::duration<double, std::milli>(now - *lastIdle).count());
+            else
+                firstIdle = std::chrono::duration<double, std::milli>(now - start).count();
             lastIdle = now;
             return true;
         });
-    const auto start = Clock::now();
-    lastIdle = start;
     runner->Run(ChildPath(), BulkParams, L"");
-    return {std::chrono::duration<double>(Clock::now() - start).count(), longestGap};
-}
-
-double DrainPlainly()
-{
-    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    CreatePipe(&readEnd, &writeEnd, &inheritable, 16384);
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    std::wstring commandLine = L"\"" + ChildPath() + L"\" " + BulkParams;
-    PROCESS_INFORMATION started{};
-    const auto start = Clock::now();
-    CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started);
-    CloseHandle(writeEnd);
-    std::vector<char> buffer(16384);
-    long long bytes = 0;
-    DWORD count = 0;
-    while (ReadFile(readEnd, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr) && count > 0)
-        bytes += count;
-    WaitForSingleObject(started.hProcess, INFINITE);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    CloseHandle(started.hProcess);
-    CloseHandle(started.hThread);
-    CloseHandle(readEnd);
-    return seconds;
+    if (bytes != TotalBytes)
+        Fail("the runner handed on " + std::to_string(bytes) + " bytes of " + std::to_string(TotalBytes));
+    return {seconds, firstIdle, longestGap};
 }
 
 unsigned long long SystemTicks()
@@ -88,7 +71,8 @@ unsigned long long SystemTicks()
     return (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
 }
 
-std::vector<double> LineDelaysMs()
+// The delays, from the child's write to the sink, of the stamps that a step writes.
+std::vector<double> StampDelaysMs(const std::wstring& step)
 {
     std::vector<double> delays;
     auto runner = TConsoleAppRunner::Create(
@@ -99,38 +83,45 @@ std::vector<double> LineDelaysMs()
                 delays.push_back(static_cast<double>(arrived - std::stoull(text.substr(at + 6))) / 10000.0);
         },
         {});
-    runner->Run(ChildPath(), L"\"stamps:60:97\"", L"");
+    runner->Run(ChildPath(), L"\"" + step + L"\"", L"");
     return delays;
 }
 
-double Median(std::vector<double> values)
+void PrintDelays(const char* what, const std::vector<double>& delays, const char* target)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    TFigure figure(what, "ms", target, "stamps");
+    for (const double delay : delays)
+        figure.Add(delay);
+    figure.Print();
 }
 
 } // namespace
 
 int main()
 {
-    std::printf("Draining %lld MiB in lines of 100 bytes, five rounds\n", TotalBytes / (1024 * 1024));
-    std::vector<double> ratios;
-    double longestGap = 0;
-    for (int round = 1; round <= 5; ++round) {
-        const TRunnerFigures runner = DrainWithRunner();
-        const double plain = DrainPlainly();
-        const double runnerRate = static_cast<double>(TotalBytes) / MiB / runner.Seconds;
-        const double plainRate = static_cast<double>(TotalBytes) / MiB / plain;
-        ratios.push_back(runnerRate / plainRate);
-        longestGap = std::max(longestGap, runner.LongestIdleGapMs);
-        std::printf("round %d: runner %.1f MB/s, plain %.1f MB/s, ratio %.2f, longest idle gap %.1f ms\n", round,
-                    runnerRate, plainRate, runnerRate / plainRate, runner.LongestIdleGapMs);
+    std::printf("Draining %lld MiB in lines of 100 bytes\n", TotalBytes / (1024 * 1024));
+    TFigure ratio("throughput runner / plain drain, 32 MB", "", ">= 0.9");
+    TFigure runnerSeconds("runner, 32 MB", "s");
+    TFigure plainSeconds("plain drain, 32 MB", "s");
+    TFigure firstIdle("from Run to the first idle call (the program's start)", "ms");
+    TFigure longestGap("longest gap between idle calls", "ms", "<= 100 ms");
+    for (int round = 0; round < Rounds; ++round) {
+        const TRunnerRound runner = DrainWithRunner();
+        const double plain = PlainDrainSeconds(ChildPath(), BulkParams, TotalBytes);
+        ratio.Add(plain / runner.Seconds);
+        runnerSeconds.Add(runner.Seconds);
+        plainSeconds.Add(plain);
+        firstIdle.Add(runner.FirstIdleMs);
+        longestGap.Add(runner.LongestIdleGapMs);
     }
-    std::printf("median ratio runner/plain: %.2f (target >= 0.80)\n", Median(ratios));
-    std::printf("longest gap between idle calls: %.1f ms (target <= 100 ms)\n", longestGap);
+    ratio.Print();
+    runnerSeconds.Print();
+    plainSeconds.Print();
+    firstIdle.Print();
+    longestGap.Print();
 
-    const std::vector<double> delays = LineDelaysMs();
-    std::printf("line delay to the sink over %zu lines: median %.1f ms, largest %.1f ms (target: median <= 60 ms)\n",
-                delays.size(), Median(delays), *std::max_element(delays.begin(), delays.end()));
+    // Stamps between the rounds' slices: one per line, and then all on one line that ends at the last.
+    PrintDelays("delay of a line to the sink", StampDelaysMs(L"stamps:30:97"), "<= 60 ms");
+    PrintDelays("delay of text without a line break", StampDelaysMs(L"openstamps:30:97"), "<= 200 ms");
     return 0;
 }

@@ -1,6 +1,9 @@
 // The whole path through the window: the scripted tool writes 100-byte lines into Pellwick's log.
-// Prints the time of each volume, the time of the runner alone on the same output, the longest
-// wait of a message sent to the window during the run, the peak memory and the size of Pellwick.exe.
+// In rounds, prints the median and range of: the window's throughput against a plain drain of the
+// same output, the time of 16 and 32 MB, the longest wait of a message sent to the window during a
+// run, and the longest wait of the tool on a write while a modal loop is open for 3 s. Then the peak
+// memory per million characters of the log, and the size of Pellwick.exe.
+#include "BenchSupport.h"
 #include "frm_Main.h"
 #include "vcl_Application.h"
 
@@ -12,17 +15,18 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::wstring ProgramFolder()
-{
-    const std::wstring exe = Application().ExeName();
-    return exe.substr(0, exe.find_last_of(L'\\') + 1);
-}
+constexpr int Rounds = 5;
+constexpr int ModalRounds = 3;
+constexpr long long MiB = 1024 * 1024;
+const wchar_t ModalCaption[] = L"Pellwick benchmark: a modal loop";
 
 double Seconds(Clock::time_point since)
 {
@@ -43,28 +47,102 @@ public:
                   FLongestMs = std::max(FLongestMs.load(), ms);
                   Sleep(5);
               }
+              FDone = true;
           })
     {
     }
     ~TResponsivenessProbe()
     {
+        // The probe's last message waits for this thread to serve it.
         FStop = true;
+        while (!FDone) {
+            Application().ProcessMessages();
+            Sleep(1);
+        }
         FThread.join();
     }
     double LongestMs() const { return FLongestMs; }
 
 private:
     std::atomic<bool> FStop{false};
+    std::atomic<bool> FDone{false};
     std::atomic<double> FLongestMs{0};
     std::thread FThread;
 };
 
-double RunnerAlone(const std::wstring& tool, const std::wstring& params)
+void Script(const std::wstring& steps)
 {
-    auto runner = TConsoleAppRunner::Create(true, [](TConsoleAppRunner&, const std::wstring&) {}, {});
-    const auto start = Clock::now();
-    runner->Run(tool, params, ProgramFolder());
-    return Seconds(start);
+    SetEnvironmentVariableW(L"PELLWICK_TOOL_SCRIPT", steps.c_str());
+}
+
+std::wstring Bulk(long long bytes)
+{
+    return L"bulk:" + std::to_wstring(bytes) + L":100";
+}
+
+struct TWindowRun {
+    double Seconds;
+    double LongestMessageWaitMs;
+    size_t LogLength;
+};
+
+TWindowRun RunThroughWindow(TfrmMain& form, long long bytes)
+{
+    Script(Bulk(bytes));
+    TWindowRun run{};
+    {
+        TResponsivenessProbe probe(form.Handle());
+        const auto start = Clock::now();
+        SendMessageW(form.btnRun.Handle(), BM_CLICK, 0, 0);
+        run.Seconds = Seconds(start);
+        run.LongestMessageWaitMs = probe.LongestMs();
+    }
+    // The log counts each line break as CR LF, as the tool wrote it.
+    run.LogLength = static_cast<size_t>(GetWindowTextLengthW(form.mmoLog.Handle()));
+    if (run.LogLength < static_cast<size_t>(bytes))
+        Fail("the log holds " + std::to_string(run.LogLength) + " characters of " + std::to_string(bytes));
+    return run;
+}
+
+// Opens a message box, the window's thread's modal loop, from inside a run; another thread closes
+// it after 3 s.
+std::thread ModalCloser;
+std::atomic<bool> ModalSeen{false};
+
+void CALLBACK OpenModalLoop(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    ModalCloser = std::thread([] {
+        Sleep(3000);
+        const HWND box = FindWindowW(L"#32770", ModalCaption);
+        ModalSeen = box != nullptr;
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    MessageBoxW(nullptr, L"The run goes on beneath this box.", ModalCaption, MB_OK);
+}
+
+double ToolsLongestWriteMs(TfrmMain& form, const std::wstring& report)
+{
+    // 8 MB at full speed, then a line every 20 ms for the rest of the box's 3 s.
+    Script(Bulk(8 * MiB) + L"\nevery:150:20:" + std::wstring(98, L'w') + L"\\r\\n\nreport:" + report);
+    ModalSeen = false;
+    SetTimer(nullptr, 0, 100, OpenModalLoop);
+    SendMessageW(form.btnRun.Handle(), BM_CLICK, 0, 0);
+    ModalCloser.join();
+    if (!ModalSeen)
+        Fail("the modal loop did not open during the run");
+    std::ifstream file{std::filesystem::path(report)};
+    double microseconds = -1;
+    if (!(file >> microseconds))
+        Fail("the tool wrote no report");
+    return microseconds / 1000.0;
+}
+
+double CommittedMiB(bool peak)
+{
+    PROCESS_MEMORY_COUNTERS memory{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
+    return static_cast<double>(peak ? memory.PeakPagefileUsage : memory.PagefileUsage) / static_cast<double>(MiB);
 }
 
 } // namespace
@@ -75,44 +153,52 @@ int main()
     TfrmMain& form = Application().CreateForm<TfrmMain>();
     form.Show();
     Application().ProcessMessages();
+    const double committedAtStart = CommittedMiB(false);
 
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     const std::wstring input = std::wstring(temp) + L"pellwick-bench.v5";
+    const std::wstring report = std::wstring(temp) + L"pellwick-bench-writes.txt";
     CloseHandle(CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     SetWindowTextW(form.edtOpenFileUnpack.InputHandle(), input.c_str());
     SetWindowTextW(form.diredtUnpack.InputHandle(), temp);
     const std::wstring tool = ProgramFolder() + L"PellwickPy\\PellwickPy.exe";
 
-    double secondsOf16 = 0;
-    for (const int megabytes : {8, 16, 32}) {
-        const std::wstring script = L"bulk:" + std::to_wstring(megabytes * 1024LL * 1024) + L":100";
-        SetEnvironmentVariableW(L"PELLWICK_TOOL_SCRIPT", script.c_str());
-        double seconds = 0;
-        double longestWaitMs = 0;
-        {
-            TResponsivenessProbe probe(form.Handle());
-            const auto start = Clock::now();
-            SendMessageW(form.btnRun.Handle(), BM_CLICK, 0, 0);
-            seconds = Seconds(start);
-            longestWaitMs = probe.LongestMs();
-        }
-        const auto logLength = static_cast<size_t>(GetWindowTextLengthW(form.mmoLog.Handle()));
-        const double alone = RunnerAlone(tool, L"unpack");
-        std::printf("%2d MB: window %.2f s (%.3f s/MB), runner alone %.2f s, window/runner %.2f (target <= 2), "
-                    "log %zu characters, longest wait of a window message %.0f ms (target <= 150)\n",
-                    megabytes, seconds, seconds / megabytes, alone, seconds / alone, logLength, longestWaitMs);
-        if (megabytes == 16)
-            secondsOf16 = seconds;
-        if (megabytes == 32)
-            std::printf("32 MB / 16 MB time: %.2f (target <= 2.5)\n", seconds / secondsOf16);
+    TFigure ratio("throughput window / plain drain, 32 MB", "", ">= 0.8");
+    TFigure seconds16("window, 16 MB", "s");
+    TFigure seconds32("window, 32 MB", "s");
+    TFigure plainSeconds("plain drain, 32 MB", "s");
+    TFigure scaling("time 32 MB / 16 MB", "", "<= 2.5");
+    TFigure messageWait("longest wait of a window message, 32 MB", "ms", "<= 150 ms");
+    size_t longestLog = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        const TWindowRun run16 = RunThroughWindow(form, 16 * MiB);
+        const TWindowRun run32 = RunThroughWindow(form, 32 * MiB);
+        Script(Bulk(32 * MiB));
+        const double plain = PlainDrainSeconds(tool, L"unpack", 32 * MiB);
+        ratio.Add(plain / run32.Seconds);
+        seconds16.Add(run16.Seconds);
+        seconds32.Add(run32.Seconds);
+        plainSeconds.Add(plain);
+        scaling.Add(run32.Seconds / run16.Seconds);
+        messageWait.Add(run32.LongestMessageWaitMs);
+        longestLog = std::max(longestLog, run32.LogLength);
     }
+    ratio.Print();
+    seconds16.Print();
+    seconds32.Print();
+    plainSeconds.Print();
+    scaling.Print();
+    messageWait.Print();
 
-    PROCESS_MEMORY_COUNTERS memory{};
-    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
-    std::printf("peak memory: working set %.1f MiB, committed %.1f MiB\n",
-                static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0),
-                static_cast<double>(memory.PeakPagefileUsage) / (1024.0 * 1024.0));
+    TFigure toolWait("longest wait of the tool on a write, 3 s modal loop", "ms", "<= 100 ms");
+    for (int round = 0; round < ModalRounds; ++round)
+        toolWait.Add(ToolsLongestWriteMs(form, report));
+    toolWait.Print();
+
+    std::printf("peak memory: %.2f MiB committed per million characters of the log (%.1f MiB over %zu characters)\n",
+                (CommittedMiB(true) - committedAtStart) / (static_cast<double>(longestLog) / 1e6),
+                CommittedMiB(true) - committedAtStart, longestLog);
 
     const std::wstring folder = ProgramFolder();
     const std::wstring exe = folder.substr(0, folder.find_last_of(L'\\', folder.size() - 2) + 1) + L"Pellwick.exe";
@@ -121,6 +207,7 @@ int main()
     std::printf("Pellwick.exe: %lu bytes (target <= 1 MiB)\n", attributes.nFileSizeLow);
 
     DeleteFileW(input.c_str());
+    DeleteFileW(report.c_str());
     Application().DestroyForms();
     return 0;
 }

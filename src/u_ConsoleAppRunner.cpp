@@ -1,15 +1,37 @@
 #include "u_ConsoleAppRunner.h"
 
+#include "u_Handle.h"
+#include "u_OutputChunker.h"
+#include "u_PipeReader.h"
 #include "u_SystemText.h"
-#include "u_TextCodec.h"
 
 #include <algorithm>
-#include <cstring>
+#include <chrono>
+#include <exception>
+#include <optional>
 #include <random>
+#include <utility>
 
 namespace {
 
-constexpr DWORD ReadSliceMs = 50;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr DWORD PipeSize = 16384;
+// Output read ahead of the sink; past it, the pipe holds the program back.
+constexpr size_t QueueBound = 64 * 1024 * 1024;
+// Once the program has ended, its last writes still sit in the pipe: they are read past the bound.
+constexpr size_t LastOutputAllowance = 4 * PipeSize;
+// The most handed to the sink at once, so that the idle callback is never kept waiting long.
+constexpr size_t DeliverySize = 256 * 1024;
+// A line longer than this goes out without waiting for its end.
+constexpr size_t LongestHeldLine = 65536;
+constexpr milliseconds Slice{50};
+// While output flows, the caller's thread takes it in passes this far apart at least: each pass
+// costs it an idle call, and the output gathers meanwhile.
+constexpr milliseconds Pace{10};
+constexpr milliseconds OpenTextDelay{100};
+constexpr milliseconds DrainAfterExit{1000};
 // What Run answers when the idle callback stopped it before the child ended, so that no exit code
 // was read (the child goes on running): 0xFFFF.
 constexpr unsigned long StoppedExitCode = 0xFFFF;
@@ -25,42 +47,18 @@ std::wstring UniquePipeName()
     return L"\\\\.\\PIPE\\ConsoleApp-" + std::to_wstring(GetCurrentProcessId()) + L'-' + hex;
 }
 
-[[noreturn]] void RaiseLastError(const wchar_t* what)
+[[noreturn]] void RaiseLastError(const wchar_t* what, std::wstring_view subject = {})
 {
-    throw EConsoleAppRunner(what + SystemErrorText(GetLastError()));
+    throw EConsoleAppRunner(what + SystemErrorText(GetLastError(), subject));
 }
 
-// Folds every CR CR LF into CR LF, in one pass from left to right.
-void MendLineBreaks(std::string& text)
+DWORD MillisecondsUntil(Clock::time_point when, Clock::time_point now)
 {
-    size_t write = text.find("\r\r\n");
-    if (write == std::string::npos)
-        return;
-    for (size_t read = write; read < text.size(); ++read) {
-        if (text[read] == '\r' && read + 2 < text.size() && text[read + 1] == '\r' && text[read + 2] == '\n')
-            continue;
-        text[write++] = text[read];
-    }
-    text.resize(write);
+    return static_cast<DWORD>(std::clamp<long long>(
+        std::chrono::duration_cast<milliseconds>(when - now).count() + 1, 0, Slice.count()));
 }
 
 } // namespace
-
-// Cancels a read left pending when a run leaves by an exception; its bytes are dropped with the run.
-class TConsoleAppRunner::TPendingReadGuard {
-public:
-    explicit TPendingReadGuard(TConsoleAppRunner& runner) : FRunner(runner) {}
-    TPendingReadGuard(const TPendingReadGuard&) = delete;
-    TPendingReadGuard& operator=(const TPendingReadGuard&) = delete;
-    ~TPendingReadGuard()
-    {
-        FRunner.CancelPendingRead();
-        FRunner.FHeld.clear();
-    }
-
-private:
-    TConsoleAppRunner& FRunner;
-};
 
 TInterfacePtr<TConsoleAppRunner> TConsoleAppRunner::Create(bool AQuiet, TConsoleOutputEvent AOnOutput,
                                                            TConsoleIdleEvent AOnIdle)
@@ -72,12 +70,6 @@ TInterfacePtr<TConsoleAppRunner> TConsoleAppRunner::Create(bool AQuiet, TConsole
 TConsoleAppRunner::TConsoleAppRunner(bool AQuiet, TConsoleOutputEvent AOnOutput, TConsoleIdleEvent AOnIdle)
     : FQuiet(AQuiet), FOnOutput(std::move(AOnOutput)), FOnIdle(std::move(AOnIdle))
 {
-    CreatePipe();
-}
-
-TConsoleAppRunner::~TConsoleAppRunner()
-{
-    ClosePipe();
 }
 
 HRESULT STDMETHODCALLTYPE TConsoleAppRunner::QueryInterface(REFIID iid, void** object)
@@ -106,86 +98,48 @@ ULONG STDMETHODCALLTYPE TConsoleAppRunner::Release()
     return remaining;
 }
 
-void TConsoleAppRunner::CreatePipe()
-{
-    FSecurityAttributes.nLength = sizeof(FSecurityAttributes);
-    FSecurityAttributes.lpSecurityDescriptor = nullptr;
-    FSecurityAttributes.bInheritHandle = TRUE;
-
-    // One instance under a name of this runner's own: no other process can serve it or listen in.
-    // The child's end is synchronous; only the runner's own end reads overlapped.
-    FPipeName = UniquePipeName();
-    FPipeServer.Reset(CreateNamedPipeW(FPipeName.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                       1, ReadSize, ReadSize, 5000, &FSecurityAttributes));
-    if (!FPipeServer.IsOpen())
-        RaiseLastError(L"CreateNamedPipe Fail! ");
-
-    FPipeClient.Reset(CreateFileW(FPipeName.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_OVERLAPPED | FILE_FLAG_NO_BUFFERING, nullptr));
-    if (!FPipeClient.IsOpen())
-        RaiseLastError(L"CreateFile Fail! ");
-
-    FStartupInfo = {};
-    FStartupInfo.cb = sizeof(FStartupInfo);
-    FStartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    FStartupInfo.wShowWindow = SW_HIDE;
-    FStartupInfo.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    FStartupInfo.hStdOutput = FPipeServer.Get();
-    FStartupInfo.hStdError = FPipeServer.Get();
-
-    FReadEvent.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!FReadEvent.IsOpen())
-        RaiseLastError(L"CreateEvent Fail! ");
-
-    FOverlapped = {};
-    FOverlapped.hEvent = FReadEvent.Get();
-}
-
-void TConsoleAppRunner::ClosePipe() noexcept
-{
-    FPipeClient.Reset();
-    FPipeServer.Reset();
-    FReadEvent.Reset();
-}
-
 unsigned long TConsoleAppRunner::Run(const std::wstring& ExeName, const std::wstring& Params,
                                      const std::wstring& WorkDir)
 {
-    DiscardStaleOutput();
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+
+    // One instance under a name of this run's own: no other process can serve it or listen in, and
+    // nothing written into an earlier run's pipe can come out of this one.
+    FPipeName = UniquePipeName();
+    THandle toolEnd(CreateNamedPipeW(FPipeName.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                     PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                     1, PipeSize, PipeSize, 5000, &inheritable));
+    if (!toolEnd.IsOpen())
+        RaiseLastError(L"CreateNamedPipe Fail! ");
+    THandle ourEnd(CreateFileW(FPipeName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED | FILE_FLAG_NO_BUFFERING, nullptr));
+    if (!ourEnd.IsOpen())
+        RaiseLastError(L"CreateFile Fail! ");
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = toolEnd.Get();
+    startup.hStdError = toolEnd.Get();
 
     std::wstring commandLine = L"\"" + ExeName + L"\" " + Params;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(nullptr, commandLine.data(), &FSecurityAttributes, &FSecurityAttributes, TRUE,
-                        NORMAL_PRIORITY_CLASS, nullptr, WorkDir.empty() ? nullptr : WorkDir.c_str(),
-                        &FStartupInfo, &started))
-        RaiseLastError(L"CreateProcess Fail! ");
+    if (!CreateProcessW(nullptr, commandLine.data(), &inheritable, &inheritable, TRUE, NORMAL_PRIORITY_CLASS,
+                        nullptr, WorkDir.empty() ? nullptr : WorkDir.c_str(), &startup, &started))
+        RaiseLastError(L"CreateProcess Fail! ", ExeName);
     const THandle process(started.hProcess);
     const THandle thread(started.hThread);
-    const TPendingReadGuard pendingReadGuard(*this);
+    // From here only the program and its descendants hold the writing end: once they have all
+    // closed it, the output has ended.
+    toolEnd.Reset();
+    TPipeReader reader(std::move(ourEnd), QueueBound);
 
     if (!FQuiet)
         Output(L">> " + ExeName + L" " + Params + L" [" + WorkDir + L"]\r\n\r\n");
-
-    // While output flows, read again at once. The child's end is told by its process handle, not by
-    // its exit code, and the run ends after one more slice that brings nothing.
-    bool childEnded = false;
-    for (;;) {
-        if (const DWORD count = ReadSlice(ReadSliceMs); count > 0) {
-            TakeChunk(count);
-            if (!KeepGoing())
-                return StopRun();
-            continue;
-        }
-        DeliverHeld(true);
-        if (childEnded)
-            break;
-        childEnded = WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
-        if (!KeepGoing())
-            return StopRun();
-    }
-    FinishReads();
+    if (!Relay(process.Get(), reader))
+        return StoppedExitCode;
 
     DWORD exitCode = 0;
     if (!GetExitCodeProcess(process.Get(), &exitCode))
@@ -195,109 +149,162 @@ unsigned long TConsoleAppRunner::Run(const std::wstring& ExeName, const std::wst
     return exitCode;
 }
 
-void TConsoleAppRunner::DiscardStaleOutput()
-{
-    // A grandchild of an earlier run may still write into the pipe; that is no output of the next run.
-    FHeld.clear();
-    DWORD available = 0;
-    while (PeekNamedPipe(FPipeClient.Get(), nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-        if (!ReadFile(FPipeClient.Get(), FBuffer.data(), ReadSize, nullptr, &FOverlapped) &&
-            GetLastError() != ERROR_IO_PENDING)
+// The output of one run on its way from the reader to the sink.
+struct TConsoleAppRunner::TRelay {
+    explicit TRelay(TPipeReader& reader) : Reader(reader) {}
+
+    TPipeReader& Reader;
+    TOutputChunker Chunker;
+    // Since when the text of a line not yet ended has waited.
+    std::optional<Clock::time_point> OpenSince;
+    // A failure of the sink while it was called from the delivery timer.
+    std::exception_ptr Failure;
+    // The caller is in its idle callback.
+    bool Away = false;
+    bool Delivering = false;
+};
+
+namespace {
+
+// Sets a flag for as long as it lives.
+class TFlagged {
+public:
+    explicit TFlagged(bool& flag) : FFlag(flag) { FFlag = true; }
+    TFlagged(const TFlagged&) = delete;
+    TFlagged& operator=(const TFlagged&) = delete;
+    ~TFlagged() { FFlag = false; }
+
+private:
+    bool& FFlag;
+};
+
+} // namespace
+
+// While the caller is away in its idle callback, and a dialog, a menu or a move of the window runs
+// a modal loop there, a timer on the caller's thread goes on handing the output to the sink. It
+// lives for the whole run: setting a timer for each idle call would cost two system calls a pass.
+class TConsoleAppRunner::TDeliveryTimer {
+public:
+    TDeliveryTimer(TConsoleAppRunner& runner, TRelay& relay)
+        : FOuterRunner(std::exchange(TimedRunner, &runner)), FOuterRelay(std::exchange(TimedRelay, &relay)),
+          FTimer(SetTimer(nullptr, 0, static_cast<UINT>(Slice.count()), Deliver))
+    {
+    }
+    TDeliveryTimer(const TDeliveryTimer&) = delete;
+    TDeliveryTimer& operator=(const TDeliveryTimer&) = delete;
+    ~TDeliveryTimer()
+    {
+        if (FTimer)
+            KillTimer(nullptr, FTimer);
+        TimedRunner = FOuterRunner;
+        TimedRelay = FOuterRelay;
+    }
+
+private:
+    static void CALLBACK Deliver(HWND, UINT, UINT_PTR, DWORD)
+    {
+        TRelay* relay = TimedRelay;
+        if (!relay || !relay->Away || relay->Delivering || relay->Failure)
             return;
-        DWORD count = 0;
-        GetOverlappedResult(FPipeClient.Get(), &FOverlapped, &count, TRUE);
+        // Nothing may leave a timer procedure; the run raises it once the idle callback is back.
+        try {
+            TimedRunner->Deliver(*relay);
+        } catch (...) {
+            relay->Failure = std::current_exception();
+        }
     }
-}
 
-DWORD TConsoleAppRunner::ReadSlice(DWORD timeoutMs)
+    // The run whose output the delivery timer of this thread hands on.
+    static inline thread_local TConsoleAppRunner* TimedRunner = nullptr;
+    static inline thread_local TRelay* TimedRelay = nullptr;
+
+    TConsoleAppRunner* FOuterRunner;
+    TRelay* FOuterRelay;
+    UINT_PTR FTimer;
+};
+
+bool TConsoleAppRunner::Relay(HANDLE process, TPipeReader& reader)
 {
-    if (!FReadPending) {
-        if (ReadFile(FPipeClient.Get(), FBuffer.data(), ReadSize, nullptr, &FOverlapped))
-            return CollectRead();
-        const DWORD error = GetLastError();
-        if (error == ERROR_BROKEN_PIPE)
-            throw EConsoleAppRunner(L"ReadFile: Pipe Broken! " + SystemErrorText(error));
-        if (error != ERROR_IO_PENDING)
-            throw EConsoleAppRunner(L"ReadFile: Fail! " + SystemErrorText(error));
-        FReadPending = true;
+    TRelay relay(reader);
+    const TDeliveryTimer timer(*this, relay);
+    std::optional<Clock::time_point> exitedAt;
+    Clock::time_point sliceStart;
+    unsigned long long readBySliceStart = 0;
+    bool reading = true;
+    size_t taken = 0;
+    Clock::time_point passStart = Clock::now();
+    for (;;) {
+        if (taken > 0 && taken < DeliverySize)
+            Sleep(MillisecondsUntil(passStart + Pace, Clock::now()));
+        const DWORD waitMs = relay.OpenSince ? MillisecondsUntil(*relay.OpenSince + OpenTextDelay, Clock::now())
+                                             : static_cast<DWORD>(Slice.count());
+        const HANDLE waits[] = {reader.ReadyEvent(), process};
+        WaitForMultipleObjects(exitedAt ? 1 : 2, waits, FALSE, waitMs);
+        passStart = Clock::now();
+        taken = Deliver(relay);
+
+        if (reader.Ended())
+            break;
+        // The program's end bounds the run, not its descendants': they may hold the pipe open for ever.
+        const auto now = Clock::now();
+        if (!exitedAt) {
+            if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
+                exitedAt = sliceStart = now;
+                readBySliceStart = reader.BytesRead();
+                reader.RaiseBound(LastOutputAllowance);
+            }
+        } else if (reading && now - sliceStart >= Slice) {
+            const unsigned long long read = reader.BytesRead();
+            if (read == readBySliceStart || now - *exitedAt >= DrainAfterExit) {
+                reader.Stop();
+                reading = false;
+            }
+            readBySliceStart = read;
+            sliceStart = now;
+        }
+
+        bool goOn = true;
+        {
+            const TFlagged away(relay.Away);
+            goOn = KeepGoing();
+        }
+        if (relay.Failure)
+            std::rethrow_exception(relay.Failure);
+        if (!goOn)
+            return false;
     }
-    if (WaitForSingleObject(FReadEvent.Get(), timeoutMs) != WAIT_OBJECT_0)
-        return 0;
-    FReadPending = false;
-    return CollectRead();
+    Output(relay.Chunker.Finish());
+    return true;
 }
 
-DWORD TConsoleAppRunner::CollectRead()
+size_t TConsoleAppRunner::Deliver(TRelay& relay)
 {
-    DWORD count = 0;
-    if (!GetOverlappedResult(FPipeClient.Get(), &FOverlapped, &count, FALSE))
-        AssertionFailure(L"GetOverlappedResult Fail!");
-    if (count == 0)
-        AssertionFailure(L"dTransRead = 0");
-    return count;
-}
+    const TFlagged delivering(relay.Delivering);
 
-DWORD TConsoleAppRunner::CancelPendingRead() noexcept
-{
-    if (!FReadPending)
-        return 0;
-    FReadPending = false;
-    CancelIoEx(FPipeClient.Get(), &FOverlapped);
-    // Waiting for the cancel to complete is what makes the buffer free again.
-    DWORD count = 0;
-    if (!GetOverlappedResult(FPipeClient.Get(), &FOverlapped, &count, TRUE))
-        return 0;
-    return count;
-}
-
-void TConsoleAppRunner::TakeChunk(DWORD count)
-{
-    const auto start = static_cast<std::ptrdiff_t>(FHeld.size());
-    FHeld.append(FBuffer.data(), count);
-    if (std::memchr(FBuffer.data(), '\0', count))
-        FHeld.erase(std::remove(FHeld.begin() + start, FHeld.end(), '\0'), FHeld.end());
-    DeliverHeld(false);
-}
-
-void TConsoleAppRunner::DeliverHeld(bool all)
-{
-    size_t end = FHeld.size();
-    if (!all) {
-        const size_t lastBreak = FHeld.rfind('\n');
-        end = lastBreak == std::string::npos ? 0 : lastBreak + 1;
-        // A line that outgrows the buffer goes out at once, less any CRs at its end, which may
-        // belong to a line break that the next read completes.
-        if (FHeld.size() - end >= ReadSize)
-            end = FHeld.find_last_not_of('\r') + 1;
+    const std::string bytes = relay.Reader.Take(DeliverySize);
+    if (!bytes.empty()) {
+        relay.Chunker.Add(bytes);
+        if (const std::wstring lines = relay.Chunker.TakeLines(); !lines.empty()) {
+            Output(lines);
+            relay.OpenSince.reset();
+        }
     }
-    if (end == 0)
-        return;
-    std::string chunk = std::move(FHeld);
-    FHeld.assign(chunk, end);
-    chunk.resize(end);
-    if (!FOnOutput)
-        return;
-    MendLineBreaks(chunk);
-    chunk += "\r\n";
-    FOnOutput(*this, FromAnsiCodePage(chunk));
-}
-
-unsigned long TConsoleAppRunner::StopRun()
-{
-    FinishReads();
-    return StoppedExitCode;
-}
-
-void TConsoleAppRunner::FinishReads()
-{
-    if (const DWORD count = CancelPendingRead(); count > 0)
-        TakeChunk(count);
-    DeliverHeld(true);
+    const auto now = Clock::now();
+    if (!relay.Chunker.HasOpenText())
+        relay.OpenSince.reset();
+    else if (!relay.OpenSince)
+        relay.OpenSince = now;
+    if (relay.OpenSince &&
+        (now - *relay.OpenSince >= OpenTextDelay || relay.Chunker.Pending() >= LongestHeldLine)) {
+        Output(relay.Chunker.TakeOpenText());
+        relay.OpenSince.reset();
+    }
+    return bytes.size();
 }
 
 void TConsoleAppRunner::Output(const std::wstring& text)
 {
-    if (FOnOutput)
+    if (FOnOutput && !text.empty())
         FOnOutput(*this, text);
 }
 

@@ -2,16 +2,15 @@
 
 #include "i_ConsoleAppRunner.h"
 #include "u_Exception.h"
-#include "u_Handle.h"
 #include "u_InterfacePtr.h"
 
 #include <windows.h>
 
-#include <array>
 #include <functional>
 #include <string>
 
 class TConsoleAppRunner;
+class TPipeReader;
 
 // The output sink: an object paired with one of its methods; empty when not set.
 using TConsoleOutputEvent = std::function<void(TConsoleAppRunner& Sender, const std::wstring& Text)>;
@@ -24,9 +23,21 @@ public:
     using Exception::Exception;
 };
 
-// Runs one console program at a time on the caller's thread, its standard output and standard error
-// led into a pipe of the runner's own. Output goes to the sink in chunks of whole lines; the idle
-// callback runs after every chunk and after every 50 ms in which nothing came.
+// Runs one console program at a time, its standard output and standard error led into a pipe made
+// for that run. A thread of the runner's own reads the pipe, so the program never waits on the
+// caller; Run blocks on the caller's thread, and the sink and the idle callback are called there.
+//
+// The sink gets the output in chunks: whole lines, each ended by CR LF, with one more CR LF after
+// the last; or the text of a line not yet ended, without a line break, which the next chunk goes on
+// with. Such text goes out once it has waited 100 ms for its line's end. The idle callback runs
+// after each pass that hands output on (at least 10 ms apart while output flows) and after every
+// 50 ms in which nothing came. While it runs, a timer on the caller's thread goes on handing output
+// to the sink, so that a modal loop inside it still shows the output as it comes.
+//
+// A run ends with its program: once the program has exited, the pipe is read until a slice brings
+// nothing, or for a second at most, whatever the program's descendants do. However a run ends, the
+// runner's end of the pipe is closed with it, so nothing written later can block a writer or reach
+// another run.
 class TConsoleAppRunner final : public IConsoleAppRunner {
 public:
     static TInterfacePtr<TConsoleAppRunner> Create(bool AQuiet, TConsoleOutputEvent AOnOutput,
@@ -36,33 +47,30 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
 
+    // Gives the program's exit code, or 65535 when the idle callback stopped the run; output not yet
+    // handed on is then dropped. Raises EConsoleAppRunner when the pipe cannot be made, the program
+    // cannot be started or the pipe cannot be read.
     unsigned long Run(const std::wstring& ExeName, const std::wstring& Params, const std::wstring& WorkDir) override;
 
-    // The name of this runner's pipe; no other process can open or create it.
+    // The name of the pipe of the run going on, or of the last one; no other process can open or
+    // create it.
     const std::wstring& PipeName() const noexcept { return FPipeName; }
 
     TConsoleAppRunner(const TConsoleAppRunner&) = delete;
     TConsoleAppRunner& operator=(const TConsoleAppRunner&) = delete;
 
 private:
-    static constexpr DWORD ReadSize = 16384;
-
-    class TPendingReadGuard;
-
     TConsoleAppRunner(bool AQuiet, TConsoleOutputEvent AOnOutput, TConsoleIdleEvent AOnIdle);
-    ~TConsoleAppRunner();
+    ~TConsoleAppRunner() = default;
 
-    void CreatePipe();
-    void ClosePipe() noexcept;
+    struct TRelay;
+    class TDeliveryTimer;
 
-    void DiscardStaleOutput();
-    DWORD ReadSlice(DWORD timeoutMs);
-    DWORD CollectRead();
-    DWORD CancelPendingRead() noexcept;
-    void TakeChunk(DWORD count);
-    void DeliverHeld(bool all);
-    unsigned long StopRun();
-    void FinishReads();
+    // Hands the output to the sink until the run ends; false when the idle callback stopped it.
+    bool Relay(HANDLE process, TPipeReader& reader);
+    // Hands on what the reader has queued, and the text of a line not yet ended once it is due;
+    // gives the count of bytes taken from the queue.
+    size_t Deliver(TRelay& relay);
     void Output(const std::wstring& text);
     bool KeepGoing();
 
@@ -70,18 +78,5 @@ private:
     bool FQuiet;
     TConsoleOutputEvent FOnOutput;
     TConsoleIdleEvent FOnIdle;
-    SECURITY_ATTRIBUTES FSecurityAttributes{};
     std::wstring FPipeName;
-    THandle FPipeServer;
-    THandle FPipeClient;
-    STARTUPINFOW FStartupInfo{};
-    OVERLAPPED FOverlapped{};
-    THandle FReadEvent;
-
-    // The read record's buffer and state stay with the runner, so a read never writes into
-    // storage that a run has given up.
-    std::array<char, ReadSize> FBuffer{};
-    bool FReadPending = false;
-    // Output since the last line break, held until its line is complete.
-    std::string FHeld;
 };

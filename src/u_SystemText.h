@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-// The platform's message for a system error code, without its trailing blanks and full stops.
-std::wstring SystemErrorText(unsigned long errorCode);
+// The platform's message for a system error code, without its trailing blanks and full stops, with
+// subject in place of its first insert (%1, the file or program it speaks of). "(error N)" where the
+// platform has no message for the code.
+std::wstring SystemErrorText(unsigned long errorCode, std::wstring_view subject = {});

@@ -1,5 +1,5 @@
 # Makes the release zip and checks it: exactly the files a user gets, and a Pellwick.exe that
-# imports no DLL beyond Windows' own.
+# imports no DLL beyond Windows' own and, in 32 bits, is large-address-aware.
 #   cmake -DBUILD=<build folder> -DOBJDUMP=<objdump> -DPACKAGE=<zip name without .zip> -P CheckRelease.cmake
 cmake_policy(VERSION 3.25)
 
@@ -30,5 +30,8 @@ foreach(import IN LISTS imports)
     message(FATAL_ERROR "Pellwick.exe imports ${dll}, which is not Windows' own")
   endif()
 endforeach()
+if(dump MATCHES "file format pei-i386" AND NOT dump MATCHES "large address aware")
+  message(FATAL_ERROR "the 32-bit Pellwick.exe is not large-address-aware")
+endif()
 file(REMOVE_RECURSE ${unpacked})
 message(STATUS "release ${PACKAGE}.zip: ${files}; imports: ${imports}")

@@ -1,12 +1,16 @@
 #include "TempFolder.h"
 #include "u_ConsoleAppRunner.h"
+#include "u_LogText.h"
+#include "u_PipeReader.h"
 #include "u_SystemText.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,6 +35,33 @@ std::wstring Joined(const std::vector<std::wstring>& texts)
     for (const auto& text : texts)
         all += text;
     return all;
+}
+
+// What the log shows of the texts a sink was handed.
+std::wstring Shown(const std::vector<std::wstring>& texts)
+{
+    std::wstring shown;
+    for (const auto& text : texts)
+        shown += FoldLogText(text);
+    return shown;
+}
+
+void Touch(const std::wstring& path)
+{
+    CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Waits up to 20 s for a file that a child makes.
+bool AppearsSoon(const std::wstring& path)
+{
+    for (int waited = 0; waited < 2000 && !Exists(path); ++waited)
+        Sleep(10);
+    return Exists(path);
 }
 
 // A runner whose sink keeps every text it is handed.
@@ -75,7 +106,7 @@ const TChunkCase ChunkCases[] = {
     {"NoFinalLineBreak", {L"out:tail"}, {L"tail\r\n"}},
     {"PartLineHeldUntilComplete", {L"out:par", L"out:tial\\r\\n"}, {L"partial\r\n\r\n"}},
     {"PartLineGoesOutWhenQuiet", {L"out:a\\r\\nhalf", L"sleep:300", L"out:rest\\r\\n"},
-     {L"a\r\n\r\n", L"half\r\n", L"rest\r\n\r\n"}},
+     {L"a\r\n\r\n", L"half", L"rest\r\n\r\n"}},
     {"StderrSharesThePipe", {L"err:oops\\r\\n"}, {L"oops\r\n\r\n"}},
     {"AnsiCodePageDecoded", {L"out:caf\\xe9\\r\\n"}, {L"caf\u00e9\r\n\r\n"}},
     {"SilentChild", {L"sleep:200"}, {}},
@@ -92,6 +123,64 @@ TEST_P(ChunkTable, SinkReceives)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChunkTable, ::testing::ValuesIn(ChunkCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+struct TShownCase {
+    const char* Name;
+    std::vector<std::wstring> Steps;
+    std::wstring Shown; // what the log shows of a quiet run
+};
+
+void PrintTo(const TShownCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+// Pauses between writes let the reads fall apart where the text is hardest to put together.
+const TShownCase ShownCases[] = {
+    {"SplitCrLf", {L"out:a\\r", L"sleep:300", L"out:\\nb\\r\\n"}, L"a\r\nb\r\n"},
+    {"SplitCrCrLf", {L"out:a\\r\\r", L"sleep:300", L"out:\\nb\\r\\n"}, L"a\r\nb\r\n"},
+    {"ChunkEndingInLf", {L"out:u\\nv\\n", L"sleep:300", L"out:w\\n"}, L"u\r\nv\r\nw\r\n"},
+    {"CrProgress", {L"out:10%\\r", L"sleep:300", L"out:20%\\r", L"sleep:300", L"out:done\\r\\n"},
+     L"10%\r\n20%\r\ndone\r\n"},
+    {"DotsOnOneLine", {L"every:8:40:.", L"out: ok\\r\\n"}, L"........ ok\r\n"},
+    {"SplitUtf8Character", {L"out:J\\xc3", L"sleep:300", L"out:\\xb6rg\\r\\n"}, L"J\u00f6rg\r\n"},
+    {"Utf8AndAnsiLines", {L"out:J\\xc3\\xb6rg\\r\\ncaf\\xe9\\r\\nASCII J\\xc3\\xb6rg\\r\\nASCII caf\\xe9\\r\\n"},
+     L"J\u00f6rg\r\ncaf\u00e9\r\nASCII J\u00f6rg\r\nASCII caf\u00e9\r\n"},
+    {"ZeroByteWrites", {L"out:a", L"out:", L"sleep:200", L"out:", L"out:b\\r\\n"}, L"ab\r\n"},
+    {"OverlongLine", {L"repeat:5000:xxxxxxxxxx", L"out:\\r\\r\\nend\\r\\n"},
+     std::wstring(50000, L'x') + L"\r\nend\r\n"},
+};
+
+class ShownTable : public ::testing::TestWithParam<TShownCase> {};
+
+TEST_P(ShownTable, LogShows)
+{
+    TRecordingRunner runner(true);
+    EXPECT_EQ(runner.Run(GetParam().Steps), 0u);
+    EXPECT_EQ(Shown(runner.Texts), GetParam().Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShownTable, ::testing::ValuesIn(ShownCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST(ConsoleAppRunner, LineWithoutBreakShowsBeforeItEnds)
+{
+    TTempFolder folder;
+    const std::wstring seen = folder.Path() + L"seen";
+    std::vector<std::wstring> texts;
+    auto runner = TConsoleAppRunner::Create(
+        true,
+        [&](TConsoleAppRunner&, const std::wstring& text) {
+            texts.push_back(text);
+            if (text.find_first_not_of(L'.') == std::wstring::npos)
+                Touch(seen);
+        },
+        {});
+    runner->Run(ChildPath(), Quoted({L"every:5:20:.", L"waitfor:" + seen, L"out:\\r\\n"}), ProgramFolder());
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), L"\r\n\r\n") << "the line's end came after its dots";
+    EXPECT_EQ(Shown(texts), L".....\r\n");
+}
 
 TEST(ConsoleAppRunner, EchoLinesAndExitLine)
 {
@@ -135,19 +224,6 @@ TEST(ConsoleAppRunner, LargeOutputArrivesWholeInLineChunks)
     EXPECT_EQ(bytes, 1000000u);
 }
 
-TEST(ConsoleAppRunner, OverlongLineGoesOutInFullBuffers)
-{
-    TRecordingRunner runner(true);
-    runner.Run({L"repeat:5000:xxxxxxxxxx", L"out:\\r\\r\\nend\\r\\n"});
-    ASSERT_GE(runner.Texts.size(), 3u);
-    std::wstring all;
-    for (const auto& text : runner.Texts) {
-        ASSERT_TRUE(text.ends_with(L"\r\n"));
-        all += text.substr(0, text.size() - 2);
-    }
-    EXPECT_EQ(all, std::wstring(50000, L'x') + L"\r\nend\r\n");
-}
-
 TEST(ConsoleAppRunner, QuietRunnerSendsOnlyTheChildsOutput)
 {
     TRecordingRunner runner(true);
@@ -183,15 +259,20 @@ TEST(ConsoleAppRunner, ProgramThatCannotStartIsAnError)
 {
     TTempFolder folder;
     WriteFileBytes(folder.Path() + L"not-a-program.exe", "just some text\r\n");
-    const std::wstring programs[] = {folder.Path() + L"missing.exe", folder.Path() + L"not-a-program.exe"};
+    const std::pair<std::wstring, bool> programs[] = {{folder.Path() + L"missing.exe", false},
+                                                      {folder.Path() + L"not-a-program.exe", true}};
     TRecordingRunner runner;
-    for (const auto& program : programs) {
+    for (const auto& [program, named] : programs) {
         try {
             runner.Runner->Run(program, L"", folder.Path());
             ADD_FAILURE() << "started " << ::testing::PrintToString(program);
         } catch (const EConsoleAppRunner& error) {
             EXPECT_TRUE(error.Message().starts_with(L"CreateProcess Fail! ")) << error.what();
             EXPECT_GT(error.Message().size(), 20u) << "no system text";
+            EXPECT_EQ(error.Message().find(L"%1"), std::wstring::npos) << error.what();
+            if (named) {
+                EXPECT_NE(error.Message().find(program), std::wstring::npos) << error.what();
+            }
         }
         EXPECT_TRUE(runner.Texts.empty());
     }
@@ -216,6 +297,71 @@ TEST(ConsoleAppRunner, SinkExceptionLeavesRunAndRunnerStaysUsable)
     fail = false;
     runner->Run(ChildPath(), Quoted({L"out:next\\r\\n"}), ProgramFolder());
     EXPECT_EQ(texts, std::vector<std::wstring>{L"next\r\n\r\n"});
+}
+
+TEST(ConsoleAppRunner, SinkThatThrowsLeavesTheToolFreeToFinish)
+{
+    TTempFolder folder;
+    const std::wstring done = folder.Path() + L"done";
+    auto runner = TConsoleAppRunner::Create(
+        true, [](TConsoleAppRunner&, const std::wstring&) { throw Exception(L"sink failed"); }, {});
+    EXPECT_THROW(runner->Run(ChildPath(), Quoted({L"out:first\\r\\n", L"sleep:200", L"bulk:4000000:100",
+                                                  L"touch:" + done}),
+                             ProgramFolder()),
+                 Exception);
+    EXPECT_TRUE(AppearsSoon(done)) << "the tool is still held by a pipe that nobody reads";
+}
+
+TEST(ConsoleAppRunner, ModalLoopDuringAHeavyRunHoldsNothingUp)
+{
+    TTempFolder folder;
+    const std::wstring done = folder.Path() + L"done";
+    bool doneDuringLoop = false;
+    bool looped = false;
+    // The first idle call stands for a dialog or a menu: it comes back only when the tool has
+    // written everything.
+    TRecordingRunner runner(true, [&](TConsoleAppRunner&) {
+        if (!std::exchange(looped, true))
+            doneDuringLoop = AppearsSoon(done);
+        return true;
+    });
+    runner.Run({L"bulk:8000000:100", L"touch:" + done});
+    EXPECT_TRUE(doneDuringLoop);
+    const std::wstring shown = Shown(runner.Texts);
+    EXPECT_EQ(shown.size(), 8000000u);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), L'\n'), 80000);
+}
+
+TEST(ConsoleAppRunner, RunEndsWithTheToolWhileADescendantChatters)
+{
+    TTempFolder folder;
+    const std::wstring finished = folder.Path() + L"finished";
+    const std::wstring broken = folder.Path() + L"broken";
+    TRecordingRunner runner(true);
+    EXPECT_EQ(runner.Run({L"grandchild:ifbroken:" + broken + L";every:1500:20:tick\\r\\n;touch:" + finished,
+                          L"sleep:100", L"out:tool done\\r\\n", L"exit:4"}),
+              4u);
+    EXPECT_FALSE(Exists(finished)) << "the run waited for the descendant";
+    EXPECT_NE(Shown(runner.Texts).find(L"tool done\r\n"), std::wstring::npos);
+    EXPECT_TRUE(AppearsSoon(broken)) << "the descendant's writes still go somewhere";
+}
+
+TEST(ConsoleAppRunner, OutputADescendantWritesDuringTheNextRunStaysOut)
+{
+    TTempFolder folder;
+    const std::wstring nextRunGoing = folder.Path() + L"next-run-going";
+    const std::wstring written = folder.Path() + L"written";
+    bool nextRun = false;
+    TRecordingRunner runner(true, [&](TConsoleAppRunner&) {
+        if (nextRun)
+            Touch(nextRunGoing);
+        return true;
+    });
+    runner.Run({L"grandchild:waitfor:" + nextRunGoing + L";out:late\\r\\n;touch:" + written, L"out:first\\r\\n"});
+    nextRun = true;
+    runner.Run({L"out:second\\r\\n", L"waitfor:" + written});
+    EXPECT_TRUE(Exists(written));
+    EXPECT_EQ(Shown(runner.Texts), L"second\r\n");
 }
 
 TEST(ConsoleAppRunner, LateOutputOfAGrandchildNeverReachesTheNextRun)
@@ -263,19 +409,31 @@ TEST(ConsoleAppRunner, TwoRunnersAtOnceKeepTheirOwnOutput)
 
 TEST(ConsoleAppRunner, NoOtherProcessCanOpenOrServeItsPipe)
 {
-    TRecordingRunner a, b;
-    EXPECT_NE(a.Runner->PipeName(), b.Runner->PipeName());
-    const std::wstring& name = a.Runner->PipeName();
-    const HANDLE client = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                                      nullptr);
-    EXPECT_EQ(client, INVALID_HANDLE_VALUE);
-    const HANDLE server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES,
-                                           16384, 16384, 0, nullptr);
-    EXPECT_EQ(server, INVALID_HANDLE_VALUE);
-    if (client != INVALID_HANDLE_VALUE)
-        CloseHandle(client);
-    if (server != INVALID_HANDLE_VALUE)
-        CloseHandle(server);
+    std::vector<std::wstring> names;
+    bool checked = false;
+    TRecordingRunner runner(true, [&](TConsoleAppRunner& sender) {
+        if (std::exchange(checked, true))
+            return true;
+        const std::wstring& name = sender.PipeName();
+        names.push_back(name);
+        const HANDLE client = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                                          nullptr);
+        EXPECT_EQ(client, INVALID_HANDLE_VALUE);
+        const HANDLE server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
+                                               PIPE_UNLIMITED_INSTANCES, 16384, 16384, 0, nullptr);
+        EXPECT_EQ(server, INVALID_HANDLE_VALUE);
+        if (client != INVALID_HANDLE_VALUE)
+            CloseHandle(client);
+        if (server != INVALID_HANDLE_VALUE)
+            CloseHandle(server);
+        return true;
+    });
+    for (int run = 0; run < 2; ++run) {
+        checked = false;
+        runner.Run({L"sleep:200"});
+    }
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(names[0], names[1]);
 }
 
 TEST(ConsoleAppRunner, ReferenceCountedThroughItsInterface)
@@ -295,6 +453,57 @@ TEST(SystemErrorText, TrimmedPlatformMessage)
     ASSERT_FALSE(text.empty());
     EXPECT_GT(text.back(), L' ');
     EXPECT_NE(text.back(), L'.');
+}
+
+TEST(SystemErrorText, InsertFilledAndNumberWhereThereIsNoText)
+{
+    const std::wstring text = SystemErrorText(ERROR_BAD_EXE_FORMAT, L"C:\\tools\\x.exe");
+    EXPECT_NE(text.find(L"C:\\tools\\x.exe"), std::wstring::npos) << ::testing::PrintToString(text);
+    EXPECT_EQ(text.find(L"%1"), std::wstring::npos);
+    // The customer bit: no system message has such a code.
+    EXPECT_EQ(SystemErrorText(0x2000ABCDu), L"(error 536914893)");
+}
+
+TEST(ReadStep, ZeroBytesReadAgainBrokenPipeEndsAnythingElseFails)
+{
+    const struct {
+        bool Succeeded;
+        DWORD Error;
+        DWORD Count;
+        TReadStep Step;
+    } cases[] = {
+        {true, ERROR_SUCCESS, 5, TReadStep::Data},
+        {true, ERROR_SUCCESS, 0, TReadStep::Again},
+        {false, ERROR_BROKEN_PIPE, 0, TReadStep::End},
+        {false, ERROR_PIPE_NOT_CONNECTED, 0, TReadStep::End},
+        {false, ERROR_ACCESS_DENIED, 0, TReadStep::Failed},
+        {false, ERROR_INVALID_HANDLE, 0, TReadStep::Failed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadStepOf(c.Succeeded, c.Error, c.Count), c.Step) << c.Error << " " << c.Count;
+}
+
+TEST(PipeReader, ZeroByteWritesBetweenDataAreNoError)
+{
+    const std::wstring name = L"\\\\.\\PIPE\\PellwickTest-" + std::to_wstring(GetCurrentProcessId());
+    THandle writer(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                    PIPE_TYPE_BYTE | PIPE_WAIT, 1, 16384, 16384, 0, nullptr));
+    ASSERT_TRUE(writer.IsOpen());
+    THandle readEnd(CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+    ASSERT_TRUE(readEnd.IsOpen());
+    TPipeReader reader(std::move(readEnd), 1 << 20);
+    DWORD written = 0;
+    for (const std::string piece : {"ab", "", "cd", "", ""}) {
+        WriteFile(writer.Get(), piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr);
+        Sleep(50);
+    }
+    writer.Reset();
+    std::string read;
+    while (!reader.Ended()) {
+        WaitForSingleObject(reader.ReadyEvent(), 5000);
+        read += reader.Take(1 << 20);
+    }
+    EXPECT_EQ(read, "abcd");
 }
 
 } // namespace

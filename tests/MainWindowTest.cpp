@@ -1,6 +1,7 @@
 #include "DialogCatcher.h"
 #include "MainWindowFixture.h"
 #include "TextMeasure.h"
+#include "WindowQueries.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -141,6 +142,14 @@ TEST_F(MainWindowTest, RunLogsEchoToolLinesAndExitLine)
     EXPECT_TRUE(Form->btnRun.Enabled());
 }
 
+TEST_F(MainWindowTest, ProgressWithoutLineBreaksGrowsOnOneLine)
+{
+    Script(L"out:Unpacking\\r\\n\nevery:12:30:.\nout: done\\r\\n\nexit:0");
+    FillUnpack();
+    Click(Form->btnRun);
+    EXPECT_EQ(Form->mmoLog.Text(), Echo(UnpackParams()) + L"Unpacking\r\n............ done\r\n<< ExitCode = 0\r\n");
+}
+
 TEST_F(MainWindowTest, PackRunPassesTypeSwitch)
 {
     CreateFolders(Temp.Path() + L"components");
@@ -234,6 +243,61 @@ TEST_F(MainWindowTest, LogHoldsMoreThanAnEditBoxsDefault)
     Click(Form->btnRun);
     EXPECT_GT(Form->mmoLog.Text().size(), 200000u);
     EXPECT_TRUE(Form->mmoLog.Text().ends_with(L"<< ExitCode = 0\r\n"));
+}
+
+const wchar_t ModalCaption[] = L"A modal loop during the run";
+
+void CALLBACK OpenModalLoop(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    MessageBoxW(nullptr, L"The run goes on beneath this box.", ModalCaption, MB_OK);
+}
+
+TEST_F(MainWindowTest, LogShowsOutputWhileAModalLoopIsOpen)
+{
+    // The tool writes its line only once the box is open, and ends only once it has closed.
+    const std::wstring boxOpen = Temp.Path() + L"box-open";
+    const std::wstring boxClosed = Temp.Path() + L"box-closed";
+    Script(L"waitfor:" + boxOpen + L"\nout:written beneath the box\\r\\n\nwaitfor:" + boxClosed);
+    FillUnpack();
+    bool boxSeen = false;
+    bool shownBeneathTheBox = false;
+    std::thread user = Later(0, [&] {
+        HWND box = nullptr;
+        for (int waited = 0; waited < 2000 && !box; ++waited) {
+            Sleep(10);
+            box = FindTopLevelWindow(GetCurrentProcessId(), L"#32770", ModalCaption);
+        }
+        boxSeen = box != nullptr;
+        WriteFileBytes(boxOpen, "");
+        for (int waited = 0; waited < 2000 && !shownBeneathTheBox; ++waited) {
+            Sleep(10);
+            shownBeneathTheBox = Form->mmoLog.Text().find(L"written beneath the box") != std::wstring::npos;
+        }
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        WriteFileBytes(boxClosed, "");
+    });
+    SetTimer(nullptr, 0, 10, OpenModalLoop);
+    Click(Form->btnRun);
+    user.join();
+    EXPECT_TRUE(boxSeen);
+    EXPECT_TRUE(shownBeneathTheBox);
+    EXPECT_TRUE(Form->mmoLog.Text().ends_with(L"written beneath the box\r\n<< ExitCode = 0\r\n"));
+}
+
+TEST_F(MainWindowTest, LogCopiesOnlyWhatFitsTheCallersBuffer)
+{
+    const std::wstring all = L"first line\r\nsecond\r\nthird";
+    Form->mmoLog.Append(all);
+    for (const size_t room : {1u, 2u, 11u, 12u, 13u, 14u, 26u, 100u}) {
+        std::vector<wchar_t> buffer(room + 8, L'#');
+        const LRESULT copied =
+            SendMessageW(Form->mmoLog.Handle(), WM_GETTEXT, room, reinterpret_cast<LPARAM>(buffer.data()));
+        const std::wstring expected = all.substr(0, room - 1);
+        EXPECT_EQ(static_cast<size_t>(copied), expected.size()) << room;
+        EXPECT_EQ(std::wstring(buffer.data()), expected) << room;
+        EXPECT_EQ(buffer[room], L'#') << "written past the buffer of " << room;
+    }
 }
 
 

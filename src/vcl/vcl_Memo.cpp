@@ -165,16 +165,22 @@ std::wstring_view TMemo::Line(size_t index) const
     return std::wstring_view(FText).substr(FLineStarts[index], end - FLineStarts[index]);
 }
 
-std::wstring TMemo::AllText() const
+size_t TMemo::CopyText(wchar_t* buffer, size_t room) const
 {
-    std::wstring text;
-    text.reserve(FLength);
-    for (size_t i = 0; i < FLineStarts.size(); ++i) {
-        if (i > 0)
-            text += L"\r\n";
-        text += Line(i);
+    // Only what fits is copied: a short request costs little however long the log is.
+    size_t copied = 0;
+    for (size_t i = 0; i < FLineStarts.size() && copied < room; ++i) {
+        std::wstring_view piece = Line(i);
+        if (i > 0) {
+            const size_t breakLength = std::min<size_t>(2, room - copied);
+            std::copy_n(L"\r\n", breakLength, buffer + copied);
+            copied += breakLength;
+        }
+        piece = piece.substr(0, room - copied);
+        std::copy(piece.begin(), piece.end(), buffer + copied);
+        copied += piece.size();
     }
-    return text;
+    return copied;
 }
 
 std::wstring TMemo::SelectedText() const
@@ -608,10 +614,8 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETTEXT: {
         if (wParam == 0)
             return 0;
-        const std::wstring text = AllText();
-        const size_t count = std::min(text.size(), static_cast<size_t>(wParam) - 1);
         auto* buffer = reinterpret_cast<wchar_t*>(lParam);
-        std::copy_n(text.c_str(), count, buffer);
+        const size_t count = CopyText(buffer, static_cast<size_t>(wParam) - 1);
         buffer[count] = L'\0';
         return static_cast<LRESULT>(count);
     }
@@ -621,7 +625,7 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             Append(reinterpret_cast<const wchar_t*>(lParam));
         return TRUE;
     case EM_SETLIMITTEXT:
-        FLimit = wParam ? static_cast<size_t>(wParam) : static_cast<size_t>(-1);
+        FLimit = wParam ? static_cast<size_t>(wParam) : DefaultCapacity;
         return 0;
     case EM_GETLIMITTEXT:
         return static_cast<LRESULT>(std::min<size_t>(FLimit, static_cast<size_t>(-1) >> 1));

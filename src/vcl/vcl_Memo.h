@@ -41,8 +41,9 @@ public:
 private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    std::wstring AllText() const;
     TPosition End() const;
+    // Copies up to room characters of the text, lines joined by CR LF; gives the count copied.
+    size_t CopyText(wchar_t* buffer, size_t room) const;
     void SelectAll();
     void CopySelection() const;
     void Paint();
@@ -75,7 +76,11 @@ private:
     std::wstring FText;
     std::vector<size_t> FLineStarts{0};
     size_t FLength = 0; // characters, each line break counted as CR LF
-    size_t FLimit = static_cast<size_t>(-1);
+    // Characters, line breaks counted as two. Past it comes "Text exceeds memo capacity", well before
+    // a 32-bit process runs out of room: at two bytes a character, growing the text to its end needs
+    // its old and new buffers at once, under 400 MB.
+    static constexpr size_t DefaultCapacity = 100'000'000;
+    size_t FLimit = DefaultCapacity;
     TTextWidths FWidths;
     int FLongestWidth = 0;  // pixels of the longest line, for the horizontal range
     int FLastLineWidth = 0; // pixels of the last line, which appends extend

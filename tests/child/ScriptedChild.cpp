@@ -1,10 +1,15 @@
 // A console program the tests start: each argument is one step, done in order.
 //   out:TEXT  err:TEXT       write TEXT (escapes \r \n \0 \\ \xHH) to stdout or stderr in one write
 //   repeat:N:TEXT            write TEXT N times, one write each
+//   every:N:MS:TEXT          write TEXT N times, MS apart
 //   bulk:BYTES:LINE          write BYTES bytes in lines of LINE bytes (CR LF included), in 4 KiB writes
 //   stamps:N:MS              write N lines "stamp T" (T = system time in 100 ns units), MS apart
+//   openstamps:N:MS          the same, each "stamp T " on one line that ends only after the last
 //   sleep:MS                 pause
 //   touch:PATH               create an empty file
+//   waitfor:PATH             pause until PATH exists, 20 s at most
+//   ifbroken:PATH            from now on, when a write fails, create PATH and end with 101
+//   report:PATH              write into PATH the longest time one write has taken so far, in microseconds
 //   grandchild:STEPS         start this program again with STEPS (split at ';'), sharing the output, and
 //                            do not wait for it
 //   exit:CODE                end with CODE (decimal, may be negative)
@@ -12,10 +17,14 @@
 // environment variable PELLWICK_TOOL_SCRIPT, one per line.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
+
+std::wstring BrokenMark;
+long long LongestWriteUs = 0;
 
 std::string Narrow(const std::wstring& text)
 {
@@ -47,10 +56,45 @@ std::string Unescape(const std::wstring& text)
     return bytes;
 }
 
+long long NowUs()
+{
+    LARGE_INTEGER counter, frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    return counter.QuadPart / frequency.QuadPart * 1000000 + counter.QuadPart % frequency.QuadPart * 1000000 /
+                                                                 frequency.QuadPart;
+}
+
+void Touch(const std::wstring& path)
+{
+    CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 void Write(DWORD stream, const std::string& bytes)
 {
     DWORD written = 0;
-    WriteFile(GetStdHandle(stream), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    const long long start = NowUs();
+    const bool succeeded =
+        WriteFile(GetStdHandle(stream), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != FALSE;
+    LongestWriteUs = std::max(LongestWriteUs, NowUs() - start);
+    if (!succeeded && !BrokenMark.empty()) {
+        Touch(BrokenMark);
+        ExitProcess(101);
+    }
+}
+
+void Report(const std::wstring& path)
+{
+    const std::string text = std::to_string(LongestWriteUs);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
 }
 
 void WriteBulk(long long total, size_t lineLength)
@@ -125,9 +169,17 @@ int wmain(int argc, wchar_t** argv)
             const std::string text = Unescape(rest.substr(second + 1));
             for (int n = std::stoi(rest.substr(0, second)); n > 0; --n)
                 Write(STD_OUTPUT_HANDLE, text);
+        } else if (verb == L"every") {
+            const size_t third = rest.find(L':', second + 1);
+            const DWORD pause = std::stoul(rest.substr(second + 1, third - second - 1));
+            const std::string text = Unescape(rest.substr(third + 1));
+            for (int n = std::stoi(rest.substr(0, second)); n > 0; --n) {
+                Write(STD_OUTPUT_HANDLE, text);
+                Sleep(pause);
+            }
         } else if (verb == L"bulk") {
             WriteBulk(std::stoll(rest.substr(0, second)), std::stoul(rest.substr(second + 1)));
-        } else if (verb == L"stamps") {
+        } else if (verb == L"stamps" || verb == L"openstamps") {
             const DWORD pause = std::stoul(rest.substr(second + 1));
             for (int n = std::stoi(rest.substr(0, second)); n > 0; --n) {
                 Sleep(pause);
@@ -135,12 +187,21 @@ int wmain(int argc, wchar_t** argv)
                 GetSystemTimePreciseAsFileTime(&now);
                 const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) |
                                                  now.dwLowDateTime;
-                Write(STD_OUTPUT_HANDLE, "stamp " + std::to_string(ticks) + "\r\n");
+                Write(STD_OUTPUT_HANDLE, "stamp " + std::to_string(ticks) + (verb == L"stamps" ? "\r\n" : " "));
             }
+            if (verb == L"openstamps")
+                Write(STD_OUTPUT_HANDLE, "\r\n");
         } else if (verb == L"sleep") {
             Sleep(std::stoul(rest));
         } else if (verb == L"touch") {
-            CloseHandle(CreateFileW(rest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            Touch(rest);
+        } else if (verb == L"waitfor") {
+            for (int waited = 0; waited < 2000 && !Exists(rest); ++waited)
+                Sleep(10);
+        } else if (verb == L"ifbroken") {
+            BrokenMark = rest;
+        } else if (verb == L"report") {
+            Report(rest);
         } else if (verb == L"grandchild") {
             StartGrandchild(rest);
         } else if (verb == L"exit") {

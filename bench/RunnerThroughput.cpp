@@ -69,10 +69,9 @@ double DrainPlainly()
     CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started);
     CloseHandle(writeEnd);
     std::vector<char> buffer(16384);
-    long long bytes = 0;
     DWORD count = 0;
-    while (ReadFile(readEnd, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr) && count > 0)
-        bytes += count;
+    while (ReadFile(readEnd, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr) && count > 0) {
+    }
     WaitForSingleObject(started.hProcess, INFINITE);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     CloseHandle(started.hProcess);
@@ -113,7 +112,7 @@ double Median(std::vector<double> values)
 
 int main()
 {
-    std::printf("Draining %lld MiB in lines of 100 bytes, five rounds\n", TotalBytes / (1024 * 1024));
+    std::printf("Draining %lld MiB in lines of 100 bytes, five rounds\n", TotalBytes / (1024LL * 1024));
     std::vector<double> ratios;
     double longestGap = 0;
     for (int round = 1; round <= 5; ++round) {

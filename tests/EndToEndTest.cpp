@@ -156,7 +156,7 @@ private:
 std::wstring ScreenshotFolder()
 {
     const std::wstring app = ProgramFolder();
-    const std::wstring folder = app.substr(0, app.find_last_of(L'\\', app.size() - 2) + 1) + L"screenshots\\";
+    std::wstring folder = app.substr(0, app.find_last_of(L'\\', app.size() - 2) + 1) + L"screenshots\\";
     CreateFolders(folder);
     return folder;
 }

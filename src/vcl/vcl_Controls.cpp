@@ -16,6 +16,12 @@ RECT ClientRectOf(HWND window)
     return client;
 }
 
+SIZE ClientSizeOf(HWND window)
+{
+    const RECT client = ClientRectOf(window);
+    return {client.right, client.bottom};
+}
+
 HWND CreateChildWindow(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, const RECT& r,
                        HWND parent, int id, HFONT font)
 {
@@ -78,10 +84,9 @@ const wchar_t* ContainerWindowClass()
 
 TControl::TControl(const TControlDescription& description, const TCreateContext& context,
                    const wchar_t* windowClass, const wchar_t* windowText, DWORD style, DWORD exStyle)
-    : FName(description.Name), FRow(description), FDpi(context.Dpi), FCreatedDpi(context.Dpi)
+    : FName(description.Name), FRow(description), FDpi(context.Dpi), FCreatedDpi(context.Dpi),
+      FParentAtCreation(ClientSizeOf(context.Parent))
 {
-    const RECT parent = ClientRectOf(context.Parent);
-    FParentAtCreation = {parent.right, parent.bottom};
     FWindow.Reset(CreateChildWindow(windowClass, windowText, style, exStyle, ScaledBounds(description, FDpi),
                                     context.Parent, context.Id, context.Font));
 }

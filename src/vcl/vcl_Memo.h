@@ -2,6 +2,8 @@
 
 #include "vcl_Controls.h"
 
+#include <compare>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>

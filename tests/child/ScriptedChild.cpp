@@ -12,6 +12,7 @@
 // environment variable PELLWICK_TOOL_SCRIPT, one per line.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,7 @@ void StartGrandchild(const std::wstring& steps)
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring commandLine = L"\"" + std::wstring(self) + L"\"";
     size_t start = 0;
-    for (size_t end; (end = steps.find(L';', start)) != std::wstring::npos; start = end + 1)
+    for (size_t end = 0; (end = steps.find(L';', start)) != std::wstring::npos; start = end + 1)
         commandLine += L" \"" + steps.substr(start, end - start) + L"\"";
     commandLine += L" \"" + steps.substr(start) + L"\"";
     STARTUPINFOW startup{};

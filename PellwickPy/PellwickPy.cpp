@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -113,7 +115,8 @@ void CreateFolder(const std::wstring& folder)
 std::wstring ComponentName(size_t index)
 {
     wchar_t name[32];
-    std::swprintf(name, 32, L"component-%04zu.bin", index + 1);
+    if (std::swprintf(name, std::size(name), L"component-%04zu.bin", index + 1) < 0)
+        throw Failure{Failed, L"Cannot name component " + std::to_wstring(index + 1)};
     return name;
 }
 

@@ -99,7 +99,7 @@ void PrintDelays(const char* what, const std::vector<double>& delays, const char
 
 int main()
 {
-    std::printf("Draining %lld MiB in lines of 100 bytes\n", TotalBytes / (1024 * 1024));
+    std::printf("Draining %lld MiB in lines of 100 bytes\n", TotalBytes / (1024LL * 1024));
     TFigure ratio("throughput runner / plain drain, 32 MB", "", ">= 0.9");
     TFigure runnerSeconds("runner, 32 MB", "s");
     TFigure plainSeconds("plain drain, 32 MB", "s");

@@ -18,12 +18,17 @@ PELLWICK_PACKAGES=(
   libxinerama1:i386
   xvfb evilwm
 )
+# What scripts/lint adds: clang 16 and its lld (std::source_location needs clang 15 or later; Debian's
+# plain "clang" is 14), clang-tidy of the same version, and cppcheck.
+PELLWICK_LINT_PACKAGES=(clang-16 lld-16 clang-tidy-16 cppcheck)
 
-# Installs, from Debian's packages, whatever of PELLWICK_PACKAGES is not there yet.
+# Installs, from Debian's packages, whatever of the packages named (PELLWICK_PACKAGES unless named)
+# is not there yet.
 install_missing() {
   local missing=()
   local package
-  for package in "${PELLWICK_PACKAGES[@]}"; do
+  [ $# -gt 0 ] || set -- "${PELLWICK_PACKAGES[@]}"
+  for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

@@ -7,6 +7,7 @@
 struct TKernelHandleTraits {
     using TValue = HANDLE;
     static TValue Empty() noexcept { return INVALID_HANDLE_VALUE; }
+    // cppcheck-suppress knownConditionTrueFalse ; CreateFile fails with INVALID_HANDLE_VALUE, most other calls with null
     static bool IsOpen(TValue handle) noexcept { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
     static void Close(TValue handle) noexcept { CloseHandle(handle); }
 };

@@ -24,6 +24,7 @@ public:
     TInterfacePtr(TInterfacePtr&& other) noexcept : FPointer(std::exchange(other.FPointer, nullptr)) {}
     // A holder of a derived class gives up its reference to a holder of its interface.
     template <class U>
+    // cppcheck-suppress noExplicitConstructor ; it converts implicitly, as the pointers it holds do
     TInterfacePtr(TInterfacePtr<U>&& other) noexcept : FPointer(other.Detach())
     {
     }

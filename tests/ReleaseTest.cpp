@@ -1,3 +1,4 @@
+#include "Pellwick_version.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ TEST(Release, ProgramFileCarriesIconAndVersion)
     ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
     EXPECT_EQ(VersionText(info, L"ProductName"), L"Pellwick");
     EXPECT_EQ(VersionText(info, L"FileDescription"), L"Pellwick");
-    EXPECT_EQ(VersionText(info, L"ProductVersion"), PELLWICK_VERSION);
+    EXPECT_EQ(VersionText(info, L"ProductVersion"), L"" PELLWICK_VERSION_TEXT);
 
     const HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr);

@@ -3,6 +3,7 @@
 #include "vcl_Form.h"
 
 #include "u_Exception.h"
+#include "u_SystemText.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -15,7 +16,10 @@ TApplication& Application()
 
 void TApplication::Initialize()
 {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    // The file dialogs need a single-threaded apartment: in any other they quietly show nothing.
+    const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    if (FAILED(result))
+        throw Exception(L"CoInitializeEx: " + SystemErrorText(static_cast<unsigned long>(result)));
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
     InitCommonControlsEx(&controls);
 }

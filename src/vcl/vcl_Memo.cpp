@@ -215,9 +215,14 @@ void TMemo::CopySelection() const
     EmptyClipboard();
     const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
     if (const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-        std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
-        GlobalUnlock(memory);
-        if (!SetClipboardData(CF_UNICODETEXT, memory))
+        auto* const target = static_cast<wchar_t*>(GlobalLock(memory));
+        if (target) {
+            std::copy_n(text.c_str(), text.size() + 1, target);
+            GlobalUnlock(memory);
+        }
+        // Once the clipboard has taken the memory, it is the clipboard's to free.
+        if (!target || !SetClipboardData(CF_UNICODETEXT, memory))
+            // cppcheck-suppress doubleFree ; SetClipboardData takes the memory only when it succeeds
             GlobalFree(memory);
     }
     CloseClipboard();

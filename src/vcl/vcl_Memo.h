@@ -3,6 +3,8 @@
 #include "vcl_Controls.h"
 #include "vcl_TextWidths.h"
 
+#include <compare>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>

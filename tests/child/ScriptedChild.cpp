@@ -118,7 +118,7 @@ void StartGrandchild(const std::wstring& steps)
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring commandLine = L"\"" + std::wstring(self) + L"\"";
     size_t start = 0;
-    for (size_t end; (end = steps.find(L';', start)) != std::wstring::npos; start = end + 1)
+    for (size_t end = 0; (end = steps.find(L';', start)) != std::wstring::npos; start = end + 1)
         commandLine += L" \"" + steps.substr(start, end - start) + L"\"";
     commandLine += L" \"" + steps.substr(start) + L"\"";
     STARTUPINFOW startup{};

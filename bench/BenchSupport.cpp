@@ -39,8 +39,8 @@ std::wstring ProgramFolder()
 void Fail(const std::string& what)
 {
     std::printf("FAILED: %s\n", what.c_str());
-    std::fflush(stdout);
-    std::exit(1);
+    static_cast<void>(std::fflush(stdout));
+    ExitProcess(1);
 }
 
 double PlainDrainSeconds(const std::wstring& program, const std::wstring& params, long long expectedBytes)

@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int Rounds = 5;
 constexpr int ModalRounds = 3;
-constexpr long long MiB = 1024 * 1024;
+constexpr long long MiB = 1024LL * 1024;
 const wchar_t ModalCaption[] = L"Pellwick benchmark: a modal loop";
 
 double Seconds(Clock::time_point since)

@@ -193,7 +193,7 @@ private:
     void Write(const wchar_t* name, const wchar_t* text) const
     {
         RegSetValueExW(FKey, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                       static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t)));
+                       static_cast<DWORD>(wcslen(text) + 1) * DWORD{sizeof(wchar_t)});
     }
 
     HKEY FKey = nullptr;

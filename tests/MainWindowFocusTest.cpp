@@ -357,7 +357,7 @@ TEST_F(MainWindowFocusTest, FocusOnRunMovesOnDuringTheRunAndComesBack)
     HWND duringRun = nullptr;
     std::thread probe = Later(300, [&] { duringRun = FocusOf(Form->Handle()); });
     PostMessageW(Form->btnRun.Handle(), WM_KEYDOWN, VK_SPACE, 0);
-    PostMessageW(Form->btnRun.Handle(), WM_KEYUP, VK_SPACE, 0xC0000001);
+    PostMessageW(Form->btnRun.Handle(), WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0000001U));
     Application().ProcessMessages();
     probe.join();
     EXPECT_EQ(duringRun, Form->btnExit.Handle());
@@ -614,6 +614,7 @@ TEST_P(RunEndTable, EndOfARunShowsOnTheTaskbarUntilTheWindowIsActivated)
     EXPECT_EQ(Form->Taskbar().Flashing(), c.Flashing);
     // The user comes back to the window from elsewhere.
     if (!other)
+        // cppcheck-suppress unreadVariable ; the other window is there to be left, and its owner keeps it open
         other = std::make_unique<TOtherWindow>();
     TOtherWindow::Activate(Form->Handle());
     EXPECT_EQ(Form->Taskbar().State(), TState::None);

@@ -544,7 +544,7 @@ namespace {
 // A 32-bit bitmap in memory with a DC to draw into it.
 class TBitmap {
 public:
-    TBitmap(int width, int height) : FWidth(width), FHeight(height), FDc(CreateCompatibleDC(nullptr))
+    TBitmap(int width, int height) : FWidth(width), FDc(CreateCompatibleDC(nullptr))
     {
         BITMAPINFO info{};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
@@ -571,7 +571,6 @@ public:
 
 private:
     int FWidth;
-    int FHeight;
     HDC FDc;
     HBITMAP FBitmap = nullptr;
     HGDIOBJ FPrevious = nullptr;

@@ -23,11 +23,11 @@ struct TBounds {
 };
 
 struct TControlDescription {
-    TControlKind Kind;
-    const wchar_t* Name;
-    const wchar_t* Parent; // nullptr: the form itself
+    TControlKind Kind{};
+    const wchar_t* Name = nullptr;
+    const wchar_t* Parent = nullptr; // nullptr: the form itself
     // Caption or text; the items of a combo box, one per line; the browse text of a directory edit.
-    const wchar_t* Text;
+    const wchar_t* Text = nullptr;
     TBounds Bounds{}; // none for a page: it fills its page control
     unsigned Anchors = akLeft | akTop;
     int TabOrder = -1; // -1: no tab stop

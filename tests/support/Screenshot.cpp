@@ -51,7 +51,7 @@ void SaveWindowScreenshot(HWND window, const std::wstring& pngPath)
 std::wstring ScreenshotFolder()
 {
     const std::wstring app = ProgramFolder();
-    const std::wstring folder = app.substr(0, app.rfind(L"\\bin\\") + 1) + L"screenshots\\";
+    std::wstring folder = app.substr(0, app.rfind(L"\\bin\\") + 1) + L"screenshots\\";
     CreateFolders(folder);
     return folder;
 }

@@ -278,6 +278,8 @@ TBrowseEdit::TBrowseEdit(const TControlDescription& description, const TCreateCo
                                   Handle(), context.Id, context.Font));
     FButton.Reset(CreateChildWindow(L"BUTTON", L"...", BS_PUSHBUTTON, 0, none, Handle(), 0, context.Font));
     SHAutoComplete(FEdit.Get(), completion | SHACF_AUTOSUGGEST_FORCE_ON | SHACF_AUTOAPPEND_FORCE_OFF);
+    // "..." says nothing when read out.
+    FButtonName.Set(FButton.Get(), L"Browse");
     Realign();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcl_AccessibleName.h"
 #include "vcl_FormDescription.h"
 #include "vcl_Handles.h"
 #include "vcl_Object.h"
@@ -121,6 +122,8 @@ class TBrowseEdit : public TControl {
 public:
     HWND InputHandle() const noexcept override { return FEdit.Get(); }
     HWND BrowseButton() const noexcept { return FButton.Get(); }
+    // The name that assistive tools give the field: its label's text.
+    void SetAccessibleName(const std::wstring& name) { FEditName.Set(FEdit.Get(), name); }
 
     bool OwnsWindow(HWND window) const override;
     void Command(HWND from, WORD code) override;
@@ -137,6 +140,9 @@ protected:
 private:
     TWindowHandle FEdit;
     TWindowHandle FButton;
+    // Declared after the windows they name, so that they let go first.
+    TAccessibleName FEditName;
+    TAccessibleName FButtonName;
     bool FFocusButtonFace;
 };
 

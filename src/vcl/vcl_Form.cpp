@@ -132,6 +132,22 @@ void TForm::CreateControls(const TFormDescription& description)
         FControls.push_back(std::move(control));
     }
     ApplyTabOrder(description);
+    NameFieldsByLabels(description);
+}
+
+void TForm::NameFieldsByLabels(const TFormDescription& description)
+{
+    // A label names the path field that follows it, as a dialog's static text names the next control;
+    // the system can't see that itself, since the field's edit box is not the label's sibling.
+    for (size_t i = 0; i + 1 < FControls.size(); ++i) {
+        const TControlDescription& row = description.Controls[i];
+        const TControlDescription& next = description.Controls[i + 1];
+        if (row.Kind != TControlKind::Label || std::wstring_view(row.Parent ? row.Parent : L"") !=
+                                                   std::wstring_view(next.Parent ? next.Parent : L""))
+            continue;
+        if (auto* field = dynamic_cast<TBrowseEdit*>(FControls[i + 1].get()))
+            field->SetAccessibleName(row.Text);
+    }
 }
 
 void TForm::ApplyTabOrder(const TFormDescription& description)

@@ -50,6 +50,7 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls(const TFormDescription& description);
     void ApplyTabOrder(const TFormDescription& description);
+    void NameFieldsByLabels(const TFormDescription& description);
     TControl* FindControl(HWND window) const;
     void DropFiles(HDROP drop);
     SIZE DesignFrameSize() const;

@@ -51,6 +51,12 @@ TMemo::TMemo(const TControlDescription& description, const TCreateContext& conte
     UpdateScrollBars();
 }
 
+TMemo::~TMemo()
+{
+    // The window goes while the members that its last messages use are still there.
+    FWindow.Reset();
+}
+
 void TMemo::MeasureFont(HFONT font)
 {
     const HDC dc = GetDC(Handle());
@@ -80,6 +86,8 @@ void TMemo::Clear()
     FAnchor = FCaret = {};
     FTopLine = FLeft = 0;
     RedrawNow();
+    FAccessibility.TextChanged();
+    FAccessibility.SelectionChanged();
 }
 
 void TMemo::Append(const std::wstring& text)
@@ -111,6 +119,7 @@ void TMemo::Append(const std::wstring& text)
 
     FTopLine = std::max(0, LineCount() - VisibleLines());
     ScheduleRedraw();
+    FAccessibility.TextChanged();
 }
 
 void TMemo::ScheduleRedraw()
@@ -166,6 +175,36 @@ void TMemo::SelectAll()
     FAnchor = {};
     FCaret = {FLineStarts.size() - 1, FText.size() - FLineStarts.back()};
     RedrawNow();
+}
+
+void TMemo::Select(TPosition anchor, TPosition caret)
+{
+    const auto inText = [this](TPosition position) {
+        const size_t line = std::min(position.Line, FLineStarts.size() - 1);
+        return TPosition{line, std::min(position.Column, Line(line).size())};
+    };
+    FAnchor = inText(anchor);
+    FCaret = inText(caret);
+    RedrawNow();
+    FAccessibility.SelectionChanged();
+}
+
+POINT TMemo::PointOf(TPosition position) const
+{
+    const std::wstring_view text = Line(position.Line).substr(0, position.Column);
+    const HDC dc = GetDC(Handle());
+    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(Handle(), dc);
+    return {FMargin - FLeft + size.cx, (static_cast<int>(position.Line) - FTopLine) * FLineHeight};
+}
+
+void TMemo::ShowLine(size_t line, bool atTop)
+{
+    const int row = static_cast<int>(std::min(line, FLineStarts.size() - 1));
+    ScrollTo(atTop ? row : row - VisibleLines() + 1, FLeft);
 }
 
 void TMemo::CopySelection() const
@@ -346,7 +385,14 @@ void TMemo::ShowContextMenu(LPARAM at)
 
 LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Whatever a message does to the selection, automation clients hear of it.
+    const TMemoAccessibility::TSelectionWatch selectionWatch(FAccessibility);
     switch (message) {
+    case WM_GETOBJECT:
+        return FAccessibility.GetObject(wParam, lParam);
+    case WM_DESTROY:
+        FAccessibility.Disconnect();
+        return 0;
     case WM_PAINT:
         Paint();
         return 0;

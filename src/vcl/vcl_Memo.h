@@ -1,6 +1,8 @@
 #pragma once
 
 #include "vcl_Controls.h"
+#include "vcl_MemoAccessibility.h"
+#include "vcl_TextPosition.h"
 
 #include <string>
 #include <string_view>
@@ -12,7 +14,10 @@
 // WM_SETTEXT and EM_SETLIMITTEXT as an edit box does.
 class TMemo : public TControl {
 public:
+    using TPosition = TTextPosition;
+
     TMemo(const TControlDescription& description, const TCreateContext& context);
+    ~TMemo() override;
 
     void Clear();
     // Adds text at the end, every CR LF, lone CR and lone LF starting a new line, and brings the last
@@ -23,13 +28,21 @@ public:
     std::wstring SelectedText() const;
     void ChangeDpi(UINT dpi, HFONT font) override;
 
-private:
-    struct TPosition {
-        size_t Line = 0;
-        size_t Column = 0;
-        auto operator<=>(const TPosition&) const = default;
-    };
+    // ---- What UI Automation reads and does through the memo's provider.
+    void SetAccessibleName(std::wstring name) { FAccessibility.SetName(std::move(name)); }
+    TInterfacePtr<IRawElementProviderSimple> AutomationProvider() { return FAccessibility.Provider(); }
+    TPosition SelectionAnchor() const noexcept { return FAnchor; }
+    TPosition SelectionCaret() const noexcept { return FCaret; }
+    void Select(TPosition anchor, TPosition caret);
+    int FirstVisibleLine() const noexcept { return FTopLine; }
+    int LineHeight() const noexcept { return FLineHeight; }
+    // The position under a point, and the top left of a position, in client coordinates.
+    TPosition PositionAt(POINT point) const { return HitTest(point); }
+    POINT PointOf(TPosition position) const;
+    // Scrolls the line into view, at the top or at the bottom.
+    void ShowLine(size_t line, bool atTop);
 
+private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -64,4 +77,5 @@ private:
     TPosition FCaret;
     bool FSelecting = false;
     bool FRedrawScheduled = false;
+    TMemoAccessibility FAccessibility{*this};
 };

@@ -7,7 +7,9 @@
 
 #include <oleacc.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using MemoAccessibilityTest = MainWindowTest;
@@ -137,37 +139,66 @@ TEST_F(MemoProviderTest, IsAReadOnlyFocusableDocumentNamedLog)
     EXPECT_TRUE(FAILED(value->SetValue(L"typed")));
 }
 
-TEST_F(MemoAccessibilityTest, WindowHandsTheProviderToUiAutomation)
+// What a client of UI Automation in another apartment learns of a window, through the platform's
+// node functions, which ask the window with WM_GETOBJECT.
+struct TClientView {
+    bool Missing = false; // the platform lacks the node functions
+    HRESULT Found = E_FAIL;
+    std::wstring Name;
+    LONG ControlType = 0;
+};
+
+TClientView AskAsAClient(HWND window)
 {
-    ASSERT_NE(Uia::Core().ReturnRawElementProvider, nullptr) << "uiautomationcore.dll has no UiaReturnRawElementProvider";
-    // A client's view, through the platform's own node functions, which ask the window with WM_GETOBJECT.
-    const HMODULE module = GetModuleHandleW(L"uiautomationcore.dll");
-    using TNodeFromHandle = HRESULT(WINAPI*)(HWND, HANDLE*);
-    using TGetPropertyValue = HRESULT(WINAPI*)(HANDLE, PROPERTYID, VARIANT*);
-    using TNodeRelease = BOOL(WINAPI*)(HANDLE);
-    const auto nodeFromHandle =
-        reinterpret_cast<TNodeFromHandle>(reinterpret_cast<void*>(GetProcAddress(module, "UiaNodeFromHandle")));
-    const auto getPropertyValue =
-        reinterpret_cast<TGetPropertyValue>(reinterpret_cast<void*>(GetProcAddress(module, "UiaGetPropertyValue")));
-    const auto nodeRelease =
-        reinterpret_cast<TNodeRelease>(reinterpret_cast<void*>(GetProcAddress(module, "UiaNodeRelease")));
-    if (!nodeFromHandle || !getPropertyValue || !nodeRelease)
+    TClientView view;
+    // Clients must not ask from the window's own thread, which meanwhile serves the questions.
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        const HMODULE module = GetModuleHandleW(L"uiautomationcore.dll");
+        using TNodeFromHandle = HRESULT(WINAPI*)(HWND, HANDLE*);
+        using TGetPropertyValue = HRESULT(WINAPI*)(HANDLE, PROPERTYID, VARIANT*);
+        using TNodeRelease = BOOL(WINAPI*)(HANDLE);
+        const auto nodeFromHandle =
+            reinterpret_cast<TNodeFromHandle>(reinterpret_cast<void*>(GetProcAddress(module, "UiaNodeFromHandle")));
+        const auto getPropertyValue =
+            reinterpret_cast<TGetPropertyValue>(reinterpret_cast<void*>(GetProcAddress(module, "UiaGetPropertyValue")));
+        const auto nodeRelease =
+            reinterpret_cast<TNodeRelease>(reinterpret_cast<void*>(GetProcAddress(module, "UiaNodeRelease")));
+        HANDLE node = nullptr;
+        view.Missing = !nodeFromHandle || !getPropertyValue || !nodeRelease;
+        if (!view.Missing)
+            view.Found = nodeFromHandle(window, &node);
+        if (SUCCEEDED(view.Found)) {
+            VARIANT value;
+            if (SUCCEEDED(getPropertyValue(node, Uia::NamePropertyId, &value)) && value.vt == VT_BSTR)
+                view.Name = value.bstrVal;
+            VariantClear(&value);
+            if (SUCCEEDED(getPropertyValue(node, Uia::ControlTypePropertyId, &value)) && value.vt == VT_I4)
+                view.ControlType = value.lVal;
+            nodeRelease(node);
+        }
+        CoUninitialize();
+        done = true;
+    });
+    while (!done) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Application().ProcessMessages();
+    }
+    client.join();
+    return view;
+}
+
+TEST_F(MemoAccessibilityTest, ClientsFindTheDocumentThroughTheWindow)
+{
+    ASSERT_NE(Uia::Core().ReturnRawElementProvider, nullptr)
+        << "uiautomationcore.dll has no UiaReturnRawElementProvider";
+    const TClientView view = AskAsAClient(Form->mmoLog.Handle());
+    if (view.Missing)
         GTEST_SKIP() << "uiautomationcore.dll lacks UiaNodeFromHandle, UiaGetPropertyValue or UiaNodeRelease";
-    HANDLE node = nullptr;
-    const HRESULT found = nodeFromHandle(Form->mmoLog.Handle(), &node);
-    if (found == E_NOTIMPL)
-        GTEST_SKIP() << "UiaNodeFromHandle is not implemented here (E_NOTIMPL)";
-    ASSERT_EQ(found, S_OK);
-    VARIANT name;
-    VARIANT type;
-    EXPECT_EQ(getPropertyValue(node, Uia::NamePropertyId, &name), S_OK);
-    EXPECT_EQ(getPropertyValue(node, Uia::ControlTypePropertyId, &type), S_OK);
-    nodeRelease(node);
-    ASSERT_EQ(name.vt, VT_BSTR);
-    EXPECT_STREQ(name.bstrVal, L"Log");
-    VariantClear(&name);
-    ASSERT_EQ(type.vt, VT_I4);
-    EXPECT_EQ(type.lVal, Uia::DocumentControlTypeId);
+    ASSERT_EQ(view.Found, S_OK);
+    EXPECT_EQ(view.Name, L"Log");
+    EXPECT_EQ(view.ControlType, Uia::DocumentControlTypeId);
 }
 
 TEST_F(MemoProviderTest, DocumentRangeAndValueHoldTheLogsText)
@@ -193,7 +224,8 @@ TEST_F(MemoProviderTest, DocumentRangeAndValueHoldTheLogsText)
 
 TEST_F(MemoProviderTest, MovesLineByLineOverTheLog)
 {
-    const std::vector<std::wstring> lines = {L">> tool unpack", L"Unpacking", L"", L"  component 1", L"<< ExitCode = 0"};
+    const std::vector<std::wstring> lines = {L">> tool unpack", L"Unpacking", L"", L"  component 1",
+                                             L"<< ExitCode = 0"};
     for (size_t i = 0; i < lines.size(); ++i)
         Form->mmoLog.Append(lines[i] + (i + 1 < lines.size() ? L"\r\n" : L""));
 
@@ -286,7 +318,8 @@ TEST_F(MemoProviderTest, WordsAndCharactersMoveTheInsertionPoint)
         ASSERT_EQ(point->Move(c.Unit, c.Count, &moved), S_OK);
         EXPECT_EQ(moved, c.Moved);
         const auto rest = DocumentRange();
-        rest->MoveEndpointByRange(Uia::TextPatternRangeEndpoint_Start, point.Get(), Uia::TextPatternRangeEndpoint_Start);
+        rest->MoveEndpointByRange(Uia::TextPatternRangeEndpoint_Start, point.Get(),
+                                  Uia::TextPatternRangeEndpoint_Start);
         EXPECT_EQ(TextOf(*rest.Get()), c.TextAfter);
     }
 }

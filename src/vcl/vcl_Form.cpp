@@ -139,11 +139,12 @@ void TForm::NameFieldsByLabels(const TFormDescription& description)
 {
     // A label names the path field that follows it, as a dialog's static text names the next control;
     // the system can't see that itself, since the field's edit box is not the label's sibling.
+    const auto parentOf = [](const TControlDescription& row) {
+        return std::wstring_view(row.Parent ? row.Parent : L"");
+    };
     for (size_t i = 0; i + 1 < FControls.size(); ++i) {
         const TControlDescription& row = description.Controls[i];
-        const TControlDescription& next = description.Controls[i + 1];
-        if (row.Kind != TControlKind::Label || std::wstring_view(row.Parent ? row.Parent : L"") !=
-                                                   std::wstring_view(next.Parent ? next.Parent : L""))
+        if (row.Kind != TControlKind::Label || parentOf(row) != parentOf(description.Controls[i + 1]))
             continue;
         if (auto* field = dynamic_cast<TBrowseEdit*>(FControls[i + 1].get()))
             field->SetAccessibleName(row.Text);

@@ -389,7 +389,7 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     const TMemoAccessibility::TSelectionWatch selectionWatch(FAccessibility);
     switch (message) {
     case WM_GETOBJECT:
-        return FAccessibility.GetObject(wParam, lParam);
+        return FAccessibility.ObjectFor(wParam, lParam);
     case WM_DESTROY:
         FAccessibility.Disconnect();
         return 0;

@@ -260,12 +260,12 @@ void TMemoAccessibility::SetName(std::wstring name)
         FProvider->SetName(FName);
 }
 
-LRESULT TMemoAccessibility::GetObject(WPARAM wParam, LPARAM lParam)
+LRESULT TMemoAccessibility::ObjectFor(WPARAM wParam, LPARAM lParam)
 {
-    const auto& core = Uia::Core();
-    if (static_cast<LONG>(lParam) != Uia::RootObjectId || !core.ReturnRawElementProvider)
+    // Other objects (the MSAA client, the scroll bars) are the system's; asking for them loads nothing.
+    if (static_cast<LONG>(lParam) != Uia::RootObjectId || !Uia::Core().ReturnRawElementProvider)
         return DefWindowProcW(FMemo.Handle(), WM_GETOBJECT, wParam, lParam);
-    return core.ReturnRawElementProvider(FMemo.Handle(), wParam, lParam, Provider().Get());
+    return Uia::Core().ReturnRawElementProvider(FMemo.Handle(), wParam, lParam, Provider().Get());
 }
 
 TInterfacePtr<IRawElementProviderSimple> TMemoAccessibility::Provider()

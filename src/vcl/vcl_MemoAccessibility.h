@@ -67,7 +67,7 @@ public:
 
     void SetName(std::wstring name);
     // The answer to WM_GETOBJECT.
-    LRESULT GetObject(WPARAM wParam, LPARAM lParam);
+    LRESULT ObjectFor(WPARAM wParam, LPARAM lParam);
     // The provider that WM_GETOBJECT hands out, made on the first call.
     TInterfacePtr<IRawElementProviderSimple> Provider();
     // The memo's window is going: clients keep their references, but to an element that is gone.

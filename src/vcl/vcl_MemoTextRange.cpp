@@ -473,6 +473,8 @@ HRESULT TMemoTextRange::Move(Uia::TextUnit unit, int count, int* result)
     if (!memo)
         return Uia::ElementNotAvailable;
     const TUnit supported = Supported(unit);
+    if (count == 0)
+        return S_OK;
     if (FStart == FEnd) {
         *result = MoveBy(*memo, FStart, supported, count);
         FEnd = FStart;
@@ -511,7 +513,8 @@ HRESULT TMemoTextRange::MoveEndpointByUnit(Uia::TextPatternRangeEndpoint endpoin
     return S_OK;
 }
 
-HRESULT TMemoTextRange::MoveEndpointByRange(Uia::TextPatternRangeEndpoint endpoint, Uia::ITextRangeProvider* targetRange,
+HRESULT TMemoTextRange::MoveEndpointByRange(Uia::TextPatternRangeEndpoint endpoint,
+                                            Uia::ITextRangeProvider* targetRange,
                                             Uia::TextPatternRangeEndpoint targetEndpoint)
 {
     if (!Reach())

@@ -16,6 +16,9 @@ using MemoAccessibilityTest = MainWindowTest;
 
 namespace {
 
+// IAccessible's identifier; MinGW-w64's 64-bit uuid and oleacc libraries both define IID_IAccessible.
+constexpr IID AccessibleInterface{0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
 // A string handed out by a COM call, freed when the holder goes.
 class TBstr {
 public:
@@ -459,17 +462,17 @@ TEST_F(MemoAccessibilityTest, PathFieldsAreNamedByTheirLabelsAndButtonsBrowse)
 
     // The names are annotations, which the system's accessible objects read.
     TInterfacePtr<IAccPropServices> services;
-    ASSERT_EQ(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+    ASSERT_EQ(CoCreateInstance(Annotation::ServicesClass, nullptr, CLSCTX_INPROC_SERVER, Annotation::ServicesInterface,
                                reinterpret_cast<void**>(services.Put())), S_OK);
     const TWindowHandle scratch(CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, Form->Handle(), nullptr,
                                                 nullptr, nullptr));
-    if (services->SetHwndPropStr(scratch.Get(), static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+    if (services->SetHwndPropStr(scratch.Get(), static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, Annotation::NameProperty,
                                  L"scratch") == E_NOTIMPL)
         GTEST_SKIP() << "IAccPropServices::SetHwndPropStr is not implemented here (E_NOTIMPL), so no window can be "
                         "given a name of its own";
     const auto nameOf = [](HWND window) {
         TInterfacePtr<IAccessible> accessible;
-        EXPECT_EQ(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+        EXPECT_EQ(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), AccessibleInterface,
                                              reinterpret_cast<void**>(accessible.Put())), S_OK);
         VARIANT self;
         VariantInit(&self);

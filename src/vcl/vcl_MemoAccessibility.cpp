@@ -262,10 +262,12 @@ void TMemoAccessibility::SetName(std::wstring name)
 
 LRESULT TMemoAccessibility::ObjectFor(WPARAM wParam, LPARAM lParam)
 {
-    // Other objects (the MSAA client, the scroll bars) are the system's; asking for them loads nothing.
-    if (static_cast<LONG>(lParam) != Uia::RootObjectId || !Uia::Core().ReturnRawElementProvider)
+    // Unfiltered, as the platform asks: UI Automation then serves the MSAA clients of the log too, and
+    // leaves the objects that are not its own (the scroll bars) to the system.
+    const auto& core = Uia::Core();
+    if (!core.ReturnRawElementProvider)
         return DefWindowProcW(FMemo.Handle(), WM_GETOBJECT, wParam, lParam);
-    return Uia::Core().ReturnRawElementProvider(FMemo.Handle(), wParam, lParam, Provider().Get());
+    return core.ReturnRawElementProvider(FMemo.Handle(), wParam, lParam, Provider().Get());
 }
 
 TInterfacePtr<IRawElementProviderSimple> TMemoAccessibility::Provider()

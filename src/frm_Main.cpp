@@ -57,6 +57,7 @@ TfrmMain::TfrmMain()
     btnRun.OnClick = [this](TObject& sender) { btnRunClick(sender); };
     btnClearLog.OnClick = [this](TObject& sender) { btnClearLogClick(sender); };
     btnExit.OnClick = [this](TObject& sender) { btnExitClick(sender); };
+    mmoLog.SetAccessibleName(L"Log");
 }
 
 void TfrmMain::FormCreate(TObject&)

@@ -356,6 +356,8 @@ TBrowseEdit::TBrowseEdit(const TControlDescription& description, const TCreateCo
         throw Exception(L"Cannot create the path field's window: " + SystemErrorText(GetLastError()));
     SHAutoComplete(FEdit.Get(), completion | SHACF_AUTOSUGGEST_FORCE_ON | SHACF_AUTOAPPEND_FORCE_OFF);
     SetWindowSubclass(FEdit.Get(), EditProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    // "..." says nothing when read out.
+    FButtonName.Set(FButton.Get(), L"Browse");
     Realign();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcl_AccessibleName.h"
 #include "vcl_Dpi.h"
 #include "vcl_FormDescription.h"
 #include "vcl_Handles.h"
@@ -139,6 +140,8 @@ public:
 class TBrowseEdit : public TContainer {
 public:
     HWND InputHandle() const noexcept override { return FEdit.Get(); }
+    // The name that assistive tools give the field: its label's text.
+    void SetAccessibleName(const std::wstring& name) { FEditName.Set(FEdit.Get(), name); }
     HWND BrowseButton() const noexcept { return FButton.Get(); }
 
     bool OwnsWindow(HWND window) const override;
@@ -161,6 +164,9 @@ private:
 
     TWindowHandle FEdit;
     TWindowHandle FButton;
+    // Declared after the windows they name, so that they let go first.
+    TAccessibleName FEditName;
+    TAccessibleName FButtonName;
     bool FFocusButtonFace;
 };
 

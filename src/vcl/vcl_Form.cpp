@@ -129,6 +129,23 @@ void TForm::CreateControls(const TFormDescription& description)
     StackControls();
     for (const size_t row : TabStopsInOrder(description.Controls))
         FTabStops.push_back(FControls[row].get());
+    NameFieldsByLabels(description);
+}
+
+void TForm::NameFieldsByLabels(const TFormDescription& description)
+{
+    // A label names the path field that follows it, as a dialog's static text names the next control;
+    // the system can't see that itself, since the field's edit box is not the label's sibling.
+    const auto parentOf = [](const TControlDescription& row) {
+        return std::wstring_view(row.Parent ? row.Parent : L"");
+    };
+    for (size_t i = 0; i + 1 < FControls.size(); ++i) {
+        const TControlDescription& row = description.Controls[i];
+        if (row.Kind != TControlKind::Label || parentOf(row) != parentOf(description.Controls[i + 1]))
+            continue;
+        if (auto* field = dynamic_cast<TBrowseEdit*>(FControls[i + 1].get()))
+            field->SetAccessibleName(row.Text);
+    }
 }
 
 void TForm::StackControls()

@@ -55,6 +55,7 @@ private:
     void DoCreate();
     void CreateControls(const TFormDescription& description);
     void StackControls();
+    void NameFieldsByLabels(const TFormDescription& description);
     bool SelectNextControl(bool forward);
     HWND NextTabStop(HWND from, bool forward) const;
     TControl* FindControl(HWND window) const;

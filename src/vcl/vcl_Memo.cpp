@@ -105,6 +105,8 @@ void TMemo::Clear()
     FTopLine = FLeft = 0;
     FFollowingOutput = true;
     RedrawNow();
+    FAccessibility.TextChanged();
+    FAccessibility.SelectionChanged();
 }
 
 void TMemo::Append(const std::wstring& text)
@@ -139,6 +141,7 @@ void TMemo::Append(const std::wstring& text)
     if (FFollowingOutput)
         FTopLine = std::max(0, LineCount() - VisibleLines());
     ScheduleRedraw();
+    FAccessibility.TextChanged();
 }
 
 void TMemo::ScheduleRedraw()
@@ -199,6 +202,28 @@ std::wstring TMemo::SelectedText() const
 TMemo::TPosition TMemo::End() const
 {
     return {FLineStarts.size() - 1, FText.size() - FLineStarts.back()};
+}
+
+void TMemo::Select(TPosition anchor, TPosition caret)
+{
+    const auto inText = [this](TPosition position) {
+        const size_t line = std::min(position.Line, FLineStarts.size() - 1);
+        return TPosition{line, std::min(position.Column, Line(line).size())};
+    };
+    FAnchor = inText(anchor);
+    MoveCaret(inText(caret), true);
+    FAccessibility.SelectionChanged();
+}
+
+POINT TMemo::PointOf(TPosition position)
+{
+    return {FMargin - FLeft + ColumnX(position), (static_cast<int>(position.Line) - FTopLine) * FLineHeight};
+}
+
+void TMemo::ShowLine(size_t line, bool atTop)
+{
+    const int row = static_cast<int>(std::min(line, FLineStarts.size() - 1));
+    ScrollTo(atTop ? row : row - VisibleLines() + 1, FLeft);
 }
 
 void TMemo::SelectAll()
@@ -274,7 +299,7 @@ int TMemo::ColumnX(TPosition at)
 
 POINT TMemo::CaretPoint()
 {
-    return {FMargin - FLeft + ColumnX(FCaret), (static_cast<int>(FCaret.Line) - FTopLine) * FLineHeight};
+    return PointOf(FCaret);
 }
 
 void TMemo::UpdateCaret()
@@ -532,7 +557,14 @@ void TMemo::ShowContextMenu(LPARAM at)
 
 LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Whatever a message does to the selection, automation clients hear of it.
+    const TMemoAccessibility::TSelectionWatch selectionWatch(FAccessibility);
     switch (message) {
+    case WM_GETOBJECT:
+        return FAccessibility.ObjectFor(wParam, lParam);
+    case WM_DESTROY:
+        FAccessibility.Disconnect();
+        return 0;
     case WM_SETFONT:
         FFont = reinterpret_cast<HFONT>(wParam);
         FontChanged(LOWORD(lParam) != 0);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "vcl_Controls.h"
+#include "vcl_MemoAccessibility.h"
+#include "vcl_TextPosition.h"
 #include "vcl_TextWidths.h"
 
 #include <compare>
@@ -16,11 +18,7 @@
 // an edit box does.
 class TMemo : public TControl {
 public:
-    struct TPosition {
-        size_t Line = 0;
-        size_t Column = 0;
-        auto operator<=>(const TPosition&) const = default;
-    };
+    using TPosition = TTextPosition;
 
     TMemo(const TControlDescription& description, const TCreateContext& context);
     ~TMemo() override;
@@ -39,6 +37,17 @@ public:
     int TopLine() const { return FTopLine; }
     // The lines that fit whole in the view.
     int VisibleLines() const;
+    int LineHeight() const noexcept { return FLineHeight; }
+
+    // ---- What UI Automation reads and does through the memo's provider.
+    void SetAccessibleName(std::wstring name) { FAccessibility.SetName(std::move(name)); }
+    TInterfacePtr<IRawElementProviderSimple> AutomationProvider() { return FAccessibility.Provider(); }
+    void Select(TPosition anchor, TPosition caret);
+    // The position under a point, and the top left of a position, in client coordinates.
+    TPosition PositionAt(POINT point) { return HitTest(point); }
+    POINT PointOf(TPosition position);
+    // Scrolls the line into view, at the top or at the bottom.
+    void ShowLine(size_t line, bool atTop);
 
 private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -99,4 +108,5 @@ private:
     bool FFollowingOutput = true; // the view shows the last line, and goes on showing it as text comes
     bool FSelecting = false;
     bool FRedrawScheduled = false;
+    TMemoAccessibility FAccessibility{*this};
 };

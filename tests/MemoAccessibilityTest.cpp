@@ -172,7 +172,7 @@ TClientView AskAsAClient(HWND window)
         view.Missing = !nodeFromHandle || !getPropertyValue || !nodeRelease;
         if (!view.Missing)
             view.Found = nodeFromHandle(window, &node);
-        if (SUCCEEDED(view.Found)) {
+        if (!view.Missing && SUCCEEDED(view.Found)) {
             VARIANT value;
             if (SUCCEEDED(getPropertyValue(node, Uia::NamePropertyId, &value)) && value.vt == VT_BSTR)
                 view.Name = value.bstrVal;

@@ -126,7 +126,8 @@ unsigned long TConsoleAppRunner::Run(const std::wstring& ExeName, const std::wst
 
     std::wstring commandLine = L"\"" + ExeName + L"\" " + Params;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(nullptr, commandLine.data(), &inheritable, &inheritable, TRUE, NORMAL_PRIORITY_CLASS,
+    // The program's own process and thread handles are for this run alone: no other child inherits them.
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS,
                         nullptr, WorkDir.empty() ? nullptr : WorkDir.c_str(), &startup, &started))
         RaiseLastError(L"CreateProcess Fail! ", ExeName);
     const THandle process(started.hProcess);
@@ -239,11 +240,16 @@ bool TConsoleAppRunner::Relay(HANDLE process, TPipeReader& reader)
         const DWORD waitMs = relay.OpenSince ? MillisecondsUntil(*relay.OpenSince + OpenTextDelay, Clock::now())
                                              : static_cast<DWORD>(Slice.count());
         const HANDLE waits[] = {reader.ReadyEvent(), process};
-        WaitForMultipleObjects(exitedAt ? 1 : 2, waits, FALSE, waitMs);
+        if (reader.Ended())
+            // The output is over but perhaps not the program, which may have closed its output early:
+            // its end is all there is left to wait for.
+            WaitForSingleObject(process, waitMs);
+        else
+            WaitForMultipleObjects(exitedAt ? 1 : 2, waits, FALSE, waitMs);
         passStart = Clock::now();
         taken = Deliver(relay);
 
-        if (reader.Ended())
+        if (reader.Ended() && WaitForSingleObject(process, 0) == WAIT_OBJECT_0)
             break;
         // The program's end bounds the run, not its descendants': they may hold the pipe open for ever.
         const auto now = Clock::now();

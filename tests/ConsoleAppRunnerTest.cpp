@@ -346,6 +346,16 @@ TEST(ConsoleAppRunner, RunEndsWithTheToolWhileADescendantChatters)
     EXPECT_TRUE(AppearsSoon(broken)) << "the descendant's writes still go somewhere";
 }
 
+TEST(ConsoleAppRunner, RunWaitsForAToolThatClosedItsOutputEarly)
+{
+    TTempFolder folder;
+    const std::wstring finished = folder.Path() + L"finished";
+    TRecordingRunner runner;
+    EXPECT_EQ(runner.Run({L"out:last words\\r\\n", L"closeout:", L"sleep:700", L"touch:" + finished, L"exit:7"}), 7u);
+    EXPECT_TRUE(Exists(finished)) << "the run ended before the tool";
+    EXPECT_EQ(runner.Texts.back(), L"<< ExitCode = 7\r\n\r\n");
+}
+
 TEST(ConsoleAppRunner, OutputADescendantWritesDuringTheNextRunStaysOut)
 {
     TTempFolder folder;

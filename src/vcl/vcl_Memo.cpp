@@ -628,6 +628,10 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         FSelecting = false;
         ReleaseCapture();
         return 0;
+    // A drag that loses the mouse (a menu, a message box, Alt+Tab) ends there, as in an edit box.
+    case WM_CAPTURECHANGED:
+        FSelecting = false;
+        return 0;
     case WM_CONTEXTMENU:
         ShowContextMenu(lParam);
         return 0;

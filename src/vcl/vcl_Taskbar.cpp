@@ -35,6 +35,9 @@ void TTaskbarProgress::SetState(TState state)
         FTaskbar = taskbar;
     }
     FTaskbar->SetProgressState(FWindow, ProgressFlag(state));
+    // The error state colours the progress that is shown: a full bar, since there is no progress to tell.
+    if (state == TState::Error)
+        FTaskbar->SetProgressValue(FWindow, 1, 1);
 }
 
 void TTaskbarProgress::Flash()

@@ -12,6 +12,7 @@
 //   report:PATH              write into PATH the longest time one write has taken so far, in microseconds
 //   grandchild:STEPS         start this program again with STEPS (split at ';'), sharing the output, and
 //                            do not wait for it
+//   closeout:                close standard output and standard error, and go on without them
 //   exit:CODE                end with CODE (decimal, may be negative)
 // Started as the packer tool (first argument "unpack" or "pack"), it takes its steps instead from the
 // environment variable PELLWICK_TOOL_SCRIPT, one per line.
@@ -204,6 +205,10 @@ int wmain(int argc, wchar_t** argv)
             Report(rest);
         } else if (verb == L"grandchild") {
             StartGrandchild(rest);
+        } else if (verb == L"closeout") {
+            CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE));
+            if (GetStdHandle(STD_ERROR_HANDLE) != GetStdHandle(STD_OUTPUT_HANDLE))
+                CloseHandle(GetStdHandle(STD_ERROR_HANDLE));
         } else if (verb == L"exit") {
             return std::stoi(rest);
         } else {

@@ -341,7 +341,9 @@ void TMemo::MoveCaret(TPosition to, bool extend, bool keepGoalX)
 
 TMemo::TPosition TMemo::HitTest(POINT point)
 {
-    const int row = FTopLine + static_cast<int>(point.y) / FLineHeight - (point.y < 0 ? 1 : 0);
+    // Rows above the view count down from -1: the division rounds down, never toward zero.
+    const int y = static_cast<int>(point.y);
+    const int row = FTopLine + (y >= 0 ? y : y - FLineHeight + 1) / FLineHeight;
     const size_t line = static_cast<size_t>(std::clamp(row, 0, LineCount() - 1));
     return {line, FWidths.ColumnAt(Line(line), static_cast<int>(point.x) + FLeft - FMargin)};
 }

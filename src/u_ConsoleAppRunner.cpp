@@ -239,13 +239,14 @@ bool TConsoleAppRunner::Relay(HANDLE process, TPipeReader& reader)
             Sleep(MillisecondsUntil(passStart + Pace, Clock::now()));
         const DWORD waitMs = relay.OpenSince ? MillisecondsUntil(*relay.OpenSince + OpenTextDelay, Clock::now())
                                              : static_cast<DWORD>(Slice.count());
-        const HANDLE waits[] = {reader.ReadyEvent(), process};
-        if (reader.Ended())
+        if (reader.Ended()) {
             // The output is over but perhaps not the program, which may have closed its output early:
             // its end is all there is left to wait for.
             WaitForSingleObject(process, waitMs);
-        else
+        } else {
+            const HANDLE waits[] = {reader.ReadyEvent(), process};
             WaitForMultipleObjects(exitedAt ? 1 : 2, waits, FALSE, waitMs);
+        }
         passStart = Clock::now();
         taken = Deliver(relay);
 

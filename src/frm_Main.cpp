@@ -62,8 +62,7 @@ TfrmMain::TfrmMain()
 
 void TfrmMain::FormCreate(TObject&)
 {
-    const std::wstring exeName = Application().ExeName();
-    FAppDir = exeName.substr(0, exeName.find_last_of(L'\\') + 1);
+    FAppDir = Application().ExeFolder();
     pgc1.SetActivePageIndex(0);
     cbbType.SetItemIndex(0);
     FocusControl(edtOpenFileUnpack);

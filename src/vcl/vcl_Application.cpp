@@ -55,6 +55,12 @@ std::wstring TApplication::ExeName() const
     return path;
 }
 
+std::wstring TApplication::ExeFolder() const
+{
+    const std::wstring exeName = ExeName();
+    return exeName.substr(0, exeName.find_last_of(L'\\') + 1);
+}
+
 void TApplication::Run()
 {
     if (FMainForm)

@@ -48,6 +48,8 @@ public:
     HWND MainFormHandle() const noexcept;
     // The full path of the running program.
     std::wstring ExeName() const;
+    // The folder of the program's file, ending in "\".
+    std::wstring ExeFolder() const;
 
 private:
     void AddForm(std::unique_ptr<TForm> form);

@@ -49,13 +49,6 @@ DWORD TabStop(const TControlDescription& d)
     return d.TabOrder >= 0 ? WS_TABSTOP : 0;
 }
 
-// Relative paths in a field count from the program's folder, as they do for a Run.
-std::wstring ProgramFolder()
-{
-    const std::wstring exeName = Application().ExeName();
-    return exeName.substr(0, exeName.find_last_of(L'\\') + 1);
-}
-
 // Registered once, at the first container made.
 const wchar_t* ContainerWindowClass()
 {
@@ -430,7 +423,9 @@ TAdvFileNameEdit::TAdvFileNameEdit(const TControlDescription& description, const
 
 std::wstring TAdvFileNameEdit::Browse()
 {
-    return BrowseForFile(GetAncestor(Handle(), GA_ROOT), FSaveDialog, FileDialogStart(ProgramFolder(), Text()));
+    // Relative paths in a field count from the program's folder, as they do for a Run.
+    return BrowseForFile(GetAncestor(Handle(), GA_ROOT), FSaveDialog,
+                         FileDialogStart(Application().ExeFolder(), Text()));
 }
 
 TAdvDirectoryEdit::TAdvDirectoryEdit(const TControlDescription& description, const TCreateContext& context)
@@ -441,5 +436,5 @@ TAdvDirectoryEdit::TAdvDirectoryEdit(const TControlDescription& description, con
 std::wstring TAdvDirectoryEdit::Browse()
 {
     return BrowseForFolder(GetAncestor(Handle(), GA_ROOT), FBrowseDialogText,
-                           FolderDialogStart(ProgramFolder(), Text()));
+                           FolderDialogStart(Application().ExeFolder(), Text()));
 }

@@ -37,7 +37,6 @@ struct TRunnerRound {
 
 TRunnerRound DrainWithRunner()
 {
-    // Whole-line chunks carry one CR LF more than the child wrote.
     long long bytes = 0;
     std::optional<Clock::time_point> lastIdle;
     double firstIdle = 0;
@@ -46,7 +45,7 @@ TRunnerRound DrainWithRunner()
     auto runner = TConsoleAppRunner::Create(
         true,
         [&](TConsoleAppRunner&, const std::wstring& text) {
-            bytes += static_cast<long long>(text.size()) - (text.ends_with(L"\r\n\r\n") ? 2 : 0);
+            bytes += static_cast<long long>(text.size());
         },
         [&](TConsoleAppRunner&) {
             const auto now = Clock::now();

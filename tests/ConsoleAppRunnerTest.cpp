@@ -1,6 +1,6 @@
+#include "LogText.h"
 #include "TempFolder.h"
 #include "u_ConsoleAppRunner.h"
-#include "u_LogText.h"
 #include "u_PipeReader.h"
 #include "u_SystemText.h"
 
@@ -37,13 +37,13 @@ std::wstring Joined(const std::vector<std::wstring>& texts)
     return all;
 }
 
-// What the log shows of the texts a sink was handed.
+// What the log holds of the texts a sink was handed.
 std::wstring Shown(const std::vector<std::wstring>& texts)
 {
-    std::wstring shown;
+    TLogText log;
     for (const auto& text : texts)
-        shown += FoldLogText(text);
-    return shown;
+        log.Append(text);
+    return log.Text();
 }
 
 void Touch(const std::wstring& path)
@@ -85,7 +85,7 @@ struct TRecordingRunner {
 
 std::wstring Echo(const std::vector<std::wstring>& steps, const std::wstring& workDir = ProgramFolder())
 {
-    return L">> " + ChildPath() + L" " + Quoted(steps) + L" [" + workDir + L"]\r\n\r\n";
+    return L">> " + ChildPath() + L" " + Quoted(steps) + L" [" + workDir + L"]\r\n";
 }
 
 struct TChunkCase {
@@ -100,15 +100,15 @@ void PrintTo(const TChunkCase& c, std::ostream* out)
 }
 
 const TChunkCase ChunkCases[] = {
-    {"WholeLines", {L"out:one\\r\\ntwo\\r\\n"}, {L"one\r\ntwo\r\n\r\n"}},
-    {"CrCrLfMended", {L"out:a\\r\\r\\nb\\r\\n"}, {L"a\r\nb\r\n\r\n"}},
-    {"NulBytesDroppedNothingElse", {L"out:x\\0y\\0\\0z\\r\\nafter\\r\\n"}, {L"xyz\r\nafter\r\n\r\n"}},
+    {"WholeLines", {L"out:one\\r\\ntwo\\r\\n"}, {L"one\r\ntwo\r\n"}},
+    {"CrCrLfMended", {L"out:a\\r\\r\\nb\\r\\n"}, {L"a\r\nb\r\n"}},
+    {"NulBytesDroppedNothingElse", {L"out:x\\0y\\0\\0z\\r\\nafter\\r\\n"}, {L"xyz\r\nafter\r\n"}},
     {"NoFinalLineBreak", {L"out:tail"}, {L"tail\r\n"}},
-    {"PartLineHeldUntilComplete", {L"out:par", L"out:tial\\r\\n"}, {L"partial\r\n\r\n"}},
+    {"PartLineHeldUntilComplete", {L"out:par", L"out:tial\\r\\n"}, {L"partial\r\n"}},
     {"PartLineGoesOutWhenQuiet", {L"out:a\\r\\nhalf", L"sleep:300", L"out:rest\\r\\n"},
-     {L"a\r\n\r\n", L"half", L"rest\r\n\r\n"}},
-    {"StderrSharesThePipe", {L"err:oops\\r\\n"}, {L"oops\r\n\r\n"}},
-    {"AnsiCodePageDecoded", {L"out:caf\\xe9\\r\\n"}, {L"caf\u00e9\r\n\r\n"}},
+     {L"a\r\n", L"half", L"rest\r\n"}},
+    {"StderrSharesThePipe", {L"err:oops\\r\\n"}, {L"oops\r\n"}},
+    {"AnsiCodePageDecoded", {L"out:caf\\xe9\\r\\n"}, {L"caf\u00e9\r\n"}},
     {"SilentChild", {L"sleep:200"}, {}},
 };
 
@@ -140,8 +140,16 @@ const TShownCase ShownCases[] = {
     {"SplitCrLf", {L"out:a\\r", L"sleep:300", L"out:\\nb\\r\\n"}, L"a\r\nb\r\n"},
     {"SplitCrCrLf", {L"out:a\\r\\r", L"sleep:300", L"out:\\nb\\r\\n"}, L"a\r\nb\r\n"},
     {"ChunkEndingInLf", {L"out:u\\nv\\n", L"sleep:300", L"out:w\\n"}, L"u\r\nv\r\nw\r\n"},
-    {"CrProgress", {L"out:10%\\r", L"sleep:300", L"out:20%\\r", L"sleep:300", L"out:done\\r\\n"},
-     L"10%\r\n20%\r\ndone\r\n"},
+    {"BlankLinesAtOnce", {L"out:a\\r\\n\\r\\nb\\r\\n"}, L"a\r\n\r\nb\r\n"},
+    {"BlankLineAfterAPause", {L"out:a\\r\\n", L"sleep:300", L"out:\\r\\nb\\r\\n"}, L"a\r\n\r\nb\r\n"},
+    {"ThreeBlankLinesAtOnce", {L"out:a\\r\\n\\r\\n\\r\\n\\r\\nb\\r\\n"}, L"a\r\n\r\n\r\n\r\nb\r\n"},
+    {"BlankLinesFirstAndLast", {L"out:\\r\\n\\nx\\r\\n\\r\\n"}, L"\r\n\r\nx\r\n\r\n"},
+    {"CrProgress", {L"out:10%\\r", L"sleep:300", L"out:20%\\r", L"sleep:300", L"out:done\\r\\n"}, L"done\r\n"},
+    {"CrProgressAtOnce", {L"out:a\\r\\n10%\\r50%\\r100%\\r\\nb\\r\\n"}, L"a\r\n100%\r\nb\r\n"},
+    {"ProgressGetsShorter", {L"out:100%", L"sleep:300", L"out:\\rok\\r\\n"}, L"ok\r\n"},
+    {"LoneCrAtTheEnd", {L"out:50%\\r"}, L"50%\r\n"},
+    {"Utf8LineThatEndsAnsi", {L"out:J\\xc3\\xb6rg ", L"sleep:300", L"out:caf\\xe9\\r\\n"},
+     L"J\u00c3\u00b6rg caf\u00e9\r\n"},
     {"DotsOnOneLine", {L"every:8:40:.", L"out: ok\\r\\n"}, L"........ ok\r\n"},
     {"SplitUtf8Character", {L"out:J\\xc3", L"sleep:300", L"out:\\xb6rg\\r\\n"}, L"J\u00f6rg\r\n"},
     {"Utf8AndAnsiLines", {L"out:J\\xc3\\xb6rg\\r\\ncaf\\xe9\\r\\nASCII J\\xc3\\xb6rg\\r\\nASCII caf\\xe9\\r\\n"},
@@ -178,7 +186,7 @@ TEST(ConsoleAppRunner, LineWithoutBreakShowsBeforeItEnds)
         {});
     runner->Run(ChildPath(), Quoted({L"every:5:20:.", L"waitfor:" + seen, L"out:\\r\\n"}), ProgramFolder());
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.back(), L"\r\n\r\n") << "the line's end came after its dots";
+    EXPECT_EQ(texts.back(), L"\r\n") << "the line's end came after its dots";
     EXPECT_EQ(Shown(texts), L".....\r\n");
 }
 
@@ -188,8 +196,8 @@ TEST(ConsoleAppRunner, EchoLinesAndExitLine)
     const std::vector<std::wstring> steps = {L"out:first\\r\\n", L"sleep:150", L"out:second\\r\\n"};
     TTempFolder workDir;
     EXPECT_EQ(runner.Run(steps, workDir.Path()), 0u);
-    EXPECT_EQ(runner.Texts, (std::vector<std::wstring>{Echo(steps, workDir.Path()), L"first\r\n\r\n",
-                                                       L"second\r\n\r\n", L"<< ExitCode = 0\r\n\r\n"}));
+    EXPECT_EQ(runner.Texts, (std::vector<std::wstring>{Echo(steps, workDir.Path()), L"first\r\n", L"second\r\n",
+                                                       L"<< ExitCode = 0\r\n"}));
 }
 
 TEST(ConsoleAppRunner, WorkingDirectoryIsTheChilds)
@@ -207,7 +215,7 @@ TEST(ConsoleAppRunner, ExitCodesAreUnsigned)
     for (const auto& [code, expected] : codes) {
         const std::vector<std::wstring> steps = {L"exit:" + std::to_wstring(code)};
         EXPECT_EQ(runner.Run(steps), expected);
-        EXPECT_EQ(runner.Texts.back(), L"<< ExitCode = " + std::to_wstring(expected) + L"\r\n\r\n");
+        EXPECT_EQ(runner.Texts.back(), L"<< ExitCode = " + std::to_wstring(expected) + L"\r\n");
     }
 }
 
@@ -218,8 +226,8 @@ TEST(ConsoleAppRunner, LargeOutputArrivesWholeInLineChunks)
     ASSERT_GT(runner.Texts.size(), 1u);
     size_t bytes = 0;
     for (const auto& text : runner.Texts) {
-        ASSERT_TRUE(text.ends_with(L"\r\n\r\n"));
-        bytes += text.size() - 2;
+        ASSERT_TRUE(text.ends_with(L"\r\n"));
+        bytes += text.size();
     }
     EXPECT_EQ(bytes, 1000000u);
 }
@@ -228,7 +236,7 @@ TEST(ConsoleAppRunner, QuietRunnerSendsOnlyTheChildsOutput)
 {
     TRecordingRunner runner(true);
     EXPECT_EQ(runner.Run({L"out:only\\r\\n", L"exit:3"}), 3u);
-    EXPECT_EQ(runner.Texts, std::vector<std::wstring>{L"only\r\n\r\n"});
+    EXPECT_EQ(runner.Texts, std::vector<std::wstring>{L"only\r\n"});
 }
 
 TEST(ConsoleAppRunner, IdleCallbackServesASilentChild)
@@ -296,7 +304,7 @@ TEST(ConsoleAppRunner, SinkExceptionLeavesRunAndRunnerStaysUsable)
     Sleep(400);
     fail = false;
     runner->Run(ChildPath(), Quoted({L"out:next\\r\\n"}), ProgramFolder());
-    EXPECT_EQ(texts, std::vector<std::wstring>{L"next\r\n\r\n"});
+    EXPECT_EQ(texts, std::vector<std::wstring>{L"next\r\n"});
 }
 
 TEST(ConsoleAppRunner, SinkThatThrowsLeavesTheToolFreeToFinish)
@@ -353,7 +361,7 @@ TEST(ConsoleAppRunner, RunWaitsForAToolThatClosedItsOutputEarly)
     TRecordingRunner runner;
     EXPECT_EQ(runner.Run({L"out:last words\\r\\n", L"closeout:", L"sleep:700", L"touch:" + finished, L"exit:7"}), 7u);
     EXPECT_TRUE(Exists(finished)) << "the run ended before the tool";
-    EXPECT_EQ(runner.Texts.back(), L"<< ExitCode = 7\r\n\r\n");
+    EXPECT_EQ(runner.Texts.back(), L"<< ExitCode = 7\r\n");
 }
 
 TEST(ConsoleAppRunner, OutputADescendantWritesDuringTheNextRunStaysOut)
@@ -381,7 +389,7 @@ TEST(ConsoleAppRunner, LateOutputOfAGrandchildNeverReachesTheNextRun)
     EXPECT_EQ(Joined(runner.Texts).find(L"late"), std::wstring::npos);
     Sleep(700);
     runner.Run({L"out:second\\r\\n"});
-    EXPECT_EQ(runner.Texts, std::vector<std::wstring>{L"second\r\n\r\n"});
+    EXPECT_EQ(runner.Texts, std::vector<std::wstring>{L"second\r\n"});
 }
 
 TEST(ConsoleAppRunner, HundredRunsNoHandleGrowthNoCrossTalk)
@@ -393,7 +401,7 @@ TEST(ConsoleAppRunner, HundredRunsNoHandleGrowthNoCrossTalk)
     for (int run = 0; run < 100; ++run) {
         const std::wstring line = L"run " + std::to_wstring(run);
         runner.Run({L"out:" + line + L"\\r\\n"});
-        ASSERT_EQ(runner.Texts, std::vector<std::wstring>{line + L"\r\n\r\n"});
+        ASSERT_EQ(runner.Texts, std::vector<std::wstring>{line + L"\r\n"});
     }
     DWORD after = 0;
     GetProcessHandleCount(GetCurrentProcess(), &after);

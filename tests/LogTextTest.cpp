@@ -1,29 +1,35 @@
-#include "u_LogText.h"
+#include "LogText.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
-struct TFoldCase {
-    const wchar_t* Text;
-    const wchar_t* Shown;
+struct TLogCase {
+    std::vector<std::wstring> Pieces;
+    std::wstring Text;
 };
 
-TEST(FoldLogText, DoubledBreaksFoldedAndEveryBreakMadeCrLf)
+TEST(LogText, LineBreaksAndLoneCrs)
 {
-    const TFoldCase cases[] = {
-        {L">> tool args [C:\\app\\]\r\n\r\n", L">> tool args [C:\\app\\]\r\n"},
-        {L"one\r\ntwo\r\n\r\n", L"one\r\ntwo\r\n"},
-        {L"one\r\n\r\ntwo\r\n\r\n", L"one\r\ntwo\r\n"},
-        {L"a\r\n\r\n\r\nb", L"a\r\n\r\nb"},
-        {L"a\r\n\r\n\r\n\r\nb", L"a\r\n\r\nb"},
-        {L"lone\nfeed\rand return\r\n", L"lone\r\nfeed\r\nand return\r\n"},
-        {L"\n\n", L"\r\n\r\n"},
-        {L"partial", L"partial"},
-        {L"", L""},
+    const TLogCase cases[] = {
+        {{L"one\r\ntwo\r\n"}, L"one\r\ntwo\r\n"},
+        {{L"a\r\n\r\n\r\nb\r\n"}, L"a\r\n\r\n\r\nb\r\n"},
+        {{L"10%\r20%\r30%\r\n"}, L"30%\r\n"},
+        {{L"first\r\n10%", L"\r50%", L"\r100%\r\n"}, L"first\r\n100%\r\n"},
+        {{L"half", L"\r\r\n"}, L"\r\n"},
+        {{L"ab", L"c\r\n"}, L"abc\r\n"},
+        {{L"\rstart"}, L"start"},
+        {{}, L""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FoldLogText(c.Text), c.Shown) << ::testing::PrintToString(std::wstring(c.Text));
+    for (const auto& c : cases) {
+        TLogText log;
+        for (const auto& piece : c.Pieces)
+            log.Append(piece);
+        EXPECT_EQ(log.Text(), c.Text) << ::testing::PrintToString(c.Pieces);
+    }
 }
 
 } // namespace

@@ -80,7 +80,7 @@ GUITHREADINFO CaretInfo()
 
 TEST_F(MainWindowFocusTest, LogLinesSelectAllAndCopy)
 {
-    Form->mmoLog.Append(L"first\r\nsecond\nthird\rlast");
+    Form->mmoLog.Append(L"first\r\nsecond\nthird\r\nlast");
     EXPECT_EQ(Form->mmoLog.LineCount(), 4);
     EXPECT_EQ(Form->mmoLog.Text(), L"first\r\nsecond\r\nthird\r\nlast");
     SetFocus(Form->mmoLog.Handle());

@@ -104,6 +104,7 @@ const TMessageCase MessageCases[] = {
     {"UnpackNoOutput", 0, true, L" ", L"", L"", L"Please, set output folder first!"},
     {"PackNoOutput", 1, false, L"", L"", L"", L"Please, set output file name first!"},
     {"PackNoComponents", 1, false, L"", L"nowhere", L"new.v5", L"Please, set folder with components first!"},
+    {"PackOutputIsAFolder", 1, false, L"", L"nowhere", L"C:\\data\\", L"Please, set output file name first!"},
 };
 
 class MessageTable : public MainWindowTest, public ::testing::WithParamInterface<TMessageCase> {};
@@ -148,6 +149,48 @@ TEST_F(MainWindowTest, ProgressWithoutLineBreaksGrowsOnOneLine)
     FillUnpack();
     Click(Form->btnRun);
     EXPECT_EQ(Form->mmoLog.Text(), Echo(UnpackParams()) + L"Unpacking\r\n............ done\r\n<< ExitCode = 0\r\n");
+}
+
+TEST_F(MainWindowTest, LogShowsBlankLinesAndProgressAsWritten)
+{
+    Script(L"out:a\\r\\n\\r\\n\nsleep:300\nout:\\r\\nb\\r\\n10%\nsleep:300\nout:\\r50%\nsleep:300\n"
+           L"out:\\r100%\\r\\n\nexit:0");
+    FillUnpack();
+    Click(Form->btnRun);
+    EXPECT_EQ(Form->mmoLog.Text(), Echo(UnpackParams()) + L"a\r\n\r\n\r\nb\r\n100%\r\n<< ExitCode = 0\r\n");
+}
+
+TEST_F(MainWindowTest, LogTakesALoneCrAsAReturnToTheLineStart)
+{
+    const struct {
+        std::vector<std::wstring> Pieces;
+        std::wstring Text;
+        int Lines;
+    } cases[] = {
+        {{L"10%\r20%\r30%\r\n"}, L"30%\r\n", 2},
+        {{L"first\r\n10%", L"\r100%", L"\r\n"}, L"first\r\n100%\r\n", 3},
+        {{L"half", L"\r\r\nnext"}, L"\r\nnext", 2},
+        {{L"a\r\n\r\n\r\nb"}, L"a\r\n\r\n\r\nb", 4},
+        {{L"one\ntwo"}, L"one\r\ntwo", 2},
+    };
+    for (const auto& c : cases) {
+        Form->mmoLog.Clear();
+        for (const auto& piece : c.Pieces)
+            Form->mmoLog.Append(piece);
+        EXPECT_EQ(Form->mmoLog.Text(), c.Text) << ::testing::PrintToString(c.Pieces);
+        EXPECT_EQ(Form->mmoLog.LineCount(), c.Lines) << ::testing::PrintToString(c.Pieces);
+    }
+}
+
+TEST_F(MainWindowTest, SelectionOnAReplacedLineStaysInsideIt)
+{
+    Form->mmoLog.Append(L"first\r\nprogress 10%");
+    Form->mmoLog.Select({1, 4}, {1, 12});
+    Form->mmoLog.Append(L"\r50%");
+    EXPECT_LE(Form->mmoLog.Anchor().Column, Form->mmoLog.Line(1).size());
+    EXPECT_LE(Form->mmoLog.Caret().Column, Form->mmoLog.Line(1).size());
+    EXPECT_EQ(Form->mmoLog.SelectedText(), L"");
+    RedrawWindow(Form->mmoLog.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 TEST_F(MainWindowTest, PackRunPassesTypeSwitch)

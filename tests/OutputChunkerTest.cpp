@@ -1,4 +1,4 @@
-#include "u_LogText.h"
+#include "LogText.h"
 #include "u_OutputChunker.h"
 #include "u_TextCodec.h"
 
@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,18 +16,27 @@ namespace {
 
 using namespace std::string_literals;
 
-// What the log shows of a program's bytes when they come in the given pieces, the chunker asked
-// for its lines and its open text after each.
+std::wstring Ansi(const std::string& bytes)
+{
+    std::wstring text(bytes.size(), L'\0');
+    text.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                                        text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// What the log holds of a program's bytes when they come in the given pieces, the chunker asked for
+// its lines and its open text after each.
 std::wstring ShownInPieces(const std::vector<std::string>& pieces, unsigned codePage)
 {
     TOutputChunker chunker(codePage);
-    std::wstring shown;
+    TLogText log;
     for (const auto& piece : pieces) {
         chunker.Add(piece);
-        shown += FoldLogText(chunker.TakeLines());
-        shown += FoldLogText(chunker.TakeOpenText());
+        log.Append(chunker.TakeLines());
+        log.Append(chunker.TakeOpenText());
     }
-    return shown + FoldLogText(chunker.Finish());
+    log.Append(chunker.Finish());
+    return log.Text();
 }
 
 struct TPiecesCase {
@@ -40,12 +52,25 @@ void PrintTo(const TPiecesCase& c, std::ostream* out)
 }
 
 const TPiecesCase PiecesCases[] = {
-    {"EveryKindOfLineBreak", "a\r\nb\r\r\nc\rd\ne", 0, L"a\r\nb\r\nc\r\nd\r\ne\r\n"},
-    {"CrProgress", "10%\r20%\r30%\r\n", 0, L"10%\r\n20%\r\n30%\r\n"},
+    {"EveryKindOfLineBreak", "a\r\nb\r\r\nc\n\rd\ne", 0, L"a\r\nb\r\nc\r\nd\r\ne\r\n"},
+    {"BlankLines", "a\r\n\r\nb\r\n\r\n\r\n\r\nc\n\nd\r\r\n\r\r\n", 0,
+     L"a\r\n\r\nb\r\n\r\n\r\n\r\nc\r\n\r\nd\r\n\r\n"},
+    {"StartsWithBlankLines", "\r\n\n\r\r\nx\r\n", 0, L"\r\n\r\n\r\nx\r\n"},
+    {"CrProgress", "10%\r20%\r30%\r\n", 0, L"30%\r\n"},
+    {"ProgressBetweenLines", "a\r\n\r10%\r100%\r\nb\r\n", 0, L"a\r\n100%\r\nb\r\n"},
+    {"ProgressGetsShorter", "100%\rdone", 0, L"done\r\n"},
+    {"ProgressEmptiedThenEnded", "abc\r\r\r\nz\r\n", 0, L"\r\nz\r\n"},
+    {"LoneCrAtTheEnd", "50%\r", 0, L"50%\r\n"},
+    {"CrCrAtTheEnd", "x\r\r", 0, L"x\r\n"},
     {"EndsInLf", "u\nv\n", 0, L"u\r\nv\r\n"},
     {"Utf8", "J\xc3\xb6rg \xe2\x82\xac \xf0\x9f\x98\x80\r\n", 0, L"J\u00f6rg \u20ac \U0001F600\r\n"},
+    {"Utf8Progress", "\xc3\xa4 1\r\xc3\xa4 2\r\n", 0, L"\u00e4 2\r\n"},
+    {"Utf8LineThatEndsAnsi", "J\xc3\xb6rg caf\xe9\r\n", 0, Ansi("J\xc3\xb6rg caf\xe9") + L"\r\n"},
+    {"Utf8LineThenAnsiLine", "J\xc3\xb6rg\r\ncaf\xe9\r\n", 0, L"J\u00f6rg\r\n" + Ansi("caf\xe9") + L"\r\n"},
     {"ShiftJis", "\x82\xa0\x82\xa2 \x83\x5c\r\n", 932, L"\u3042\u3044 \u30bd\r\n"},
-    {"NulsDropped", "x\0y\r\n"s, 0, L"xy\r\n"},
+    {"ShiftJisThatBeganAsUtf8", "\xe3\x81\x82\xa2", 932, L"\u7e3a\u3044\r\n"},
+    {"ShiftJisThatBeganAsUtf8Ended", "\xe3\x81\x82\xa2\r\nok\r\n", 932, L"\u7e3a\u3044\r\nok\r\n"},
+    {"NulsDropped", "x\0y\r\n\0\r\n"s, 0, L"xy\r\n\r\n"},
 };
 
 class PiecesTable : public ::testing::TestWithParam<TPiecesCase> {};
@@ -74,7 +99,7 @@ TEST(OutputChunker, OpenLineGrowsWithoutLineBreaks)
     chunker.Add("..");
     EXPECT_EQ(chunker.TakeOpenText(), L"..");
     chunker.Add(" done\r\nnext\r\n");
-    EXPECT_EQ(chunker.TakeLines(), L" done\r\nnext\r\n\r\n");
+    EXPECT_EQ(chunker.TakeLines(), L" done\r\nnext\r\n");
     EXPECT_EQ(chunker.Finish(), L"");
 }
 
@@ -86,10 +111,37 @@ TEST(OutputChunker, UndecidedCrAndCutCharacterWait)
     EXPECT_EQ(chunker.TakeOpenText(), L"a");
     EXPECT_FALSE(chunker.HasOpenText());
     chunker.Add("\n\xc3");
-    EXPECT_EQ(chunker.TakeLines(), L"\r\n\r\n");
+    EXPECT_EQ(chunker.TakeLines(), L"\r\n");
     EXPECT_FALSE(chunker.HasOpenText());
     chunker.Add("\xb6");
     EXPECT_EQ(chunker.TakeOpenText(), L"\u00f6");
+}
+
+TEST(OutputChunker, ProgressReplacesTheShownLine)
+{
+    TOutputChunker chunker;
+    chunker.Add("10%");
+    EXPECT_EQ(chunker.TakeOpenText(), L"10%");
+    chunker.Add("\r");
+    EXPECT_FALSE(chunker.HasOpenText()) << "the CR may still begin a line break";
+    chunker.Add("20%\r30%");
+    EXPECT_EQ(chunker.TakeLines(), L"");
+    EXPECT_EQ(chunker.TakeOpenText(), L"\r30%");
+    chunker.Add("\r\n");
+    EXPECT_EQ(chunker.TakeLines(), L"\r\n");
+}
+
+TEST(OutputChunker, GrowingLineReadAnewWhenItsEncodingTurns)
+{
+    TOutputChunker chunker;
+    chunker.Add("J\xc3\xb6rg ");
+    EXPECT_EQ(chunker.TakeOpenText(), L"J\u00f6rg ");
+    chunker.Add("caf\xe9");
+    EXPECT_EQ(chunker.TakeOpenText(), L"caf") << "a UTF-8 character may begin with the last byte";
+    chunker.Add("!");
+    EXPECT_EQ(chunker.TakeOpenText(), L"\r" + Ansi("J\xc3\xb6rg caf\xe9!"));
+    chunker.Add("?\r\n");
+    EXPECT_EQ(chunker.TakeLines(), L"?\r\n") << "the line read anew is only extended";
 }
 
 TEST(OutputChunker, FinishEndsABegunLine)
@@ -97,15 +149,19 @@ TEST(OutputChunker, FinishEndsABegunLine)
     const std::pair<std::vector<std::string>, std::wstring> cases[] = {
         {{"tail"}, L"tail\r\n"},
         {{"x\r\ny"}, L"x\r\ny\r\n"},
-        {{"x\r\n"}, L"x\r\n\r\n"},
-        {{"x\r"}, L"x\r\n\r\n"},
+        {{"x\r\n"}, L"x\r\n"},
+        {{"x\r"}, L"x\r\n"},
+        {{"x\r\r"}, L"x\r\n"},
         {{}, L""},
     };
     for (const auto& [pieces, finished] : cases) {
         TOutputChunker chunker;
-        for (const auto& piece : pieces)
+        std::wstring all;
+        for (const auto& piece : pieces) {
             chunker.Add(piece);
-        EXPECT_EQ(chunker.Finish(), finished) << ::testing::PrintToString(pieces);
+            all += chunker.TakeLines();
+        }
+        EXPECT_EQ(all + chunker.Finish(), finished) << ::testing::PrintToString(pieces);
     }
     TOutputChunker begun;
     begun.Add("dots");
@@ -113,28 +169,125 @@ TEST(OutputChunker, FinishEndsABegunLine)
     EXPECT_EQ(begun.Finish(), L"\r\n");
 }
 
-std::wstring Ansi(const std::string& bytes)
+TEST(OutputChunker, PendingCountsWhatHasNotGoneOut)
 {
-    std::wstring text(bytes.size(), L'\0');
-    text.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                                        text.data(), static_cast<int>(text.size()))));
-    return text;
+    TOutputChunker chunker;
+    chunker.Add("done\r\nabc");
+    EXPECT_EQ(chunker.Pending(), 3u);
+    chunker.TakeOpenText();
+    EXPECT_EQ(chunker.Pending(), 0u);
+    chunker.Add("de");
+    EXPECT_EQ(chunker.Pending(), 2u);
 }
 
-TEST(FromToolOutput, EachLineInItsOwnEncoding)
+// A random stream of what console programs write, each token a run of bytes.
+std::string RandomOutput(std::mt19937& random, unsigned codePage)
+{
+    static const std::string common[] = {"a", "word", " ", "12%", "\r", "\n", "\r\n", "\r\r\n", "\r\n\r\n",
+                                         "\0"s, "\xc3\xb6", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xe9", "\xc3"};
+    static const std::string doubleByte[] = {"\x82\xa0", "\x83\x5c", "\x88\x9f", "\xe3\x81\x82", "\xa2"};
+    std::string bytes;
+    const size_t tokens = std::uniform_int_distribution<size_t>(0, 60)(random);
+    for (size_t i = 0; i < tokens; ++i) {
+        const bool wide = codePage == 932 && random() % 3 == 0;
+        if (wide)
+            bytes += doubleByte[random() % std::size(doubleByte)];
+        else
+            bytes += common[random() % std::size(common)];
+    }
+    return bytes;
+}
+
+// Cuts bytes into pieces at random points, empty pieces included.
+std::vector<std::string> RandomPieces(const std::string& bytes, std::mt19937& random)
+{
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t length = std::uniform_int_distribution<size_t>(0, 8)(random);
+        pieces.push_back(bytes.substr(at, length));
+        at += length;
+    }
+    return pieces;
+}
+
+// The runner asks for a line's open text only now and then: a piece may go by without it.
+std::wstring ShownInRandomPasses(const std::vector<std::string>& pieces, unsigned codePage, std::mt19937& random)
+{
+    TOutputChunker chunker(codePage);
+    TLogText log;
+    for (const auto& piece : pieces) {
+        chunker.Add(piece);
+        log.Append(chunker.TakeLines());
+        if (random() % 2 == 0)
+            log.Append(chunker.TakeOpenText());
+    }
+    log.Append(chunker.Finish());
+    return log.Text();
+}
+
+TEST(OutputChunker, WhatTheLogHoldsDoesNotDependOnTheReads)
+{
+    // PELLWICK_SEED replays one case.
+    const char* replay = std::getenv("PELLWICK_SEED");
+    const unsigned first = replay ? static_cast<unsigned>(std::strtoul(replay, nullptr, 10)) : std::random_device()();
+    const int cases = replay ? 1 : 3000;
+    for (int i = 0; i < cases; ++i) {
+        const unsigned seed = first + static_cast<unsigned>(i);
+        std::mt19937 random(seed);
+        const unsigned codePage = random() % 2 == 0 ? 0u : 932u;
+        const std::string bytes = RandomOutput(random, codePage);
+        const std::wstring whole = ShownInPieces({bytes}, codePage);
+        for (int cutting = 0; cutting < 4; ++cutting) {
+            const std::vector<std::string> pieces = RandomPieces(bytes, random);
+            ASSERT_EQ(ShownInRandomPasses(pieces, codePage, random), whole)
+                << "seed " << seed << " (replay with PELLWICK_SEED=" << seed << "), code page " << codePage
+                << ", pieces " << ::testing::PrintToString(pieces);
+        }
+    }
+}
+
+TEST(LineDecoder, EachLineInItsOwnEncoding)
 {
     const std::pair<std::string, std::wstring> cases[] = {
-        {"J\xc3\xb6rg\r\n", L"J\u00f6rg\r\n"},
-        {"caf\xe9\r\n", L"caf\u00e9\r\n"},
-        {"plain ascii J\xc3\xb6rg", L"plain ascii J\u00f6rg"},
-        {"plain ascii caf\xe9", L"plain ascii caf\u00e9"},
-        {"J\xc3\xb6rg\r\ncaf\xe9\r\n", L"J\u00f6rg\r\ncaf\u00e9\r\n"},
-        {"J\xc3\xb6rg caf\xe9\r\n", Ansi("J\xc3\xb6rg caf\xe9\r\n")},
+        {"J\xc3\xb6rg", L"J\u00f6rg"},
+        {"caf\xe9", L"caf\u00e9"},
+        {"plain ascii", L"plain ascii"},
+        {"J\xc3\xb6rg caf\xe9", Ansi("J\xc3\xb6rg caf\xe9")},
+        {"cut \xc3", Ansi("cut \xc3")},
         {"overlong \xc0\xaf", Ansi("overlong \xc0\xaf")},
         {"surrogate \xed\xa0\x80", Ansi("surrogate \xed\xa0\x80")},
     };
-    for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(FromToolOutput(bytes), text) << ::testing::PrintToString(bytes);
+    for (const auto& [bytes, text] : cases) {
+        TLineDecoder decoder;
+        decoder.Decode(bytes, true);
+        EXPECT_EQ(decoder.Text(), text) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(decoder.DecodedBytes(), bytes.size());
+    }
+}
+
+TEST(LineDecoder, GrowingLineKeepsOrRereadsItsText)
+{
+    struct {
+        unsigned CodePage;
+        std::string Before;
+        std::string After;
+        std::wstring Text;
+        size_t Kept;
+    } const cases[] = {
+        {0, "ab", "abc", L"abc", 2},
+        {0, "J\xc3", "J\xc3\xb6", L"J\u00f6", 1},
+        {0, "ab", "ab\xe9", L"ab", 2},
+        {0, "ab", "ab\xe9!", Ansi("ab\xe9!"), 2},
+        {0, "J\xc3\xb6", "J\xc3\xb6\xe9!", Ansi("J\xc3\xb6\xe9!"), 1},
+        {932, "\xe3\x81\x82", "\xe3\x81\x82\xa2", L"\u7e3a\u3044", 0},
+        {932, "x\x82", "x\x82\xa0", L"x\u3042", 1},
+    };
+    for (const auto& c : cases) {
+        TLineDecoder decoder(c.CodePage);
+        decoder.Decode(c.Before, false);
+        EXPECT_EQ(decoder.Decode(c.After, false), c.Kept) << ::testing::PrintToString(c.After);
+        EXPECT_EQ(decoder.Text(), c.Text) << ::testing::PrintToString(c.After);
+    }
 }
 
 } // namespace

@@ -27,7 +27,8 @@ protected:
         WriteFileBytes(App + L"\u00dcnic\u00f8de \u65e5\u672c.v5", "root");
     }
 
-    // "{app}" stands for the program folder, "{temp}" for the folder above it, "{drive}" for its drive root.
+    // In a field or a result, "{app}" stands for the program folder, "{temp}" for the folder above it,
+    // "{drive}" for its drive root.
     std::wstring Expand(std::wstring text) const
     {
         const std::pair<std::wstring, std::wstring> names[] = {
@@ -110,8 +111,12 @@ const TRequestCase RequestCases[] = {
      L"unpack {app}dbRoot.v5 \\\\server\\share\\x\\"},
     {"ForwardSlashesAfterDrive", 0, L"dbRoot.v5", L"C:/data/x", L"", L"", 0, Expect::Params,
      L"unpack {app}dbRoot.v5 C:\\data\\x\\"},
-    {"FileFieldEndingInBackslash", 0, L"components\\", L"out", L"", L"", 0, Expect::Assertion, nullptr},
-    {"FileFieldEndingInColon", 0, L"D:", L"out", L"", L"", 0, Expect::Assertion, nullptr},
+    // A file field naming a folder or a drive is ordinary input: the field's own message.
+    {"FileFieldEndingInBackslash", 0, L"components\\", L"out", L"", L"", 0, Expect::Message, NoInput},
+    {"FileFieldEndingInColon", 0, L"D:", L"out", L"", L"", 0, Expect::Message, NoInput},
+    {"FileFieldAbsoluteFolder", 0, L"{app}components\\", L"out", L"", L"", 0, Expect::Message, NoInput},
+    {"FileFieldProgramDrive", 0, L"{drive}", L"out", L"", L"", 0, Expect::Message, NoInput},
+    {"FileFieldDriveOnly", 0, L"C:", L"out", L"", L"", 0, Expect::Message, NoInput},
     // Pack: the output file is checked before the input folder.
     {"PackBothEmpty", 1, L"", L"", L"", L"", 0, Expect::Message, NoOutFile},
     {"PackEmptyInput", 1, L"", L"", L" ", L"new.v5", 0, Expect::Message, NoComponents},
@@ -127,8 +132,10 @@ const TRequestCase RequestCases[] = {
      L"pack --proto {app}components\\ \\\\server\\share\\out.v5"},
     {"PackQuotedPaths", 1, L"", L"", L"\"with blank\"", L"\"D:/x/new.v5\"", 0, Expect::Params,
      L"pack --xml \"{app}with blank\\\\\" D:\\x\\new.v5"},
-    {"PackOutputEndingInSlash", 1, L"", L"", L"components", L"out/", 0, Expect::Assertion, nullptr},
-    {"PackOutputEndingInBackslash", 1, L"", L"", L"components", L"out\\", 0, Expect::Assertion, nullptr},
+    {"PackOutputEndingInSlash", 1, L"", L"", L"components", L"out/", 0, Expect::Message, NoOutFile},
+    {"PackOutputEndingInBackslash", 1, L"", L"", L"components", L"out\\", 0, Expect::Message, NoOutFile},
+    {"PackOutputAbsoluteFolder", 1, L"", L"", L"components", L"{app}components\\", 0, Expect::Message, NoOutFile},
+    {"PackOutputDriveOnly", 1, L"", L"", L"components", L"C:", 0, Expect::Message, NoOutFile},
     // The type is decided before any field is looked at; unknown pages and types are internal errors.
     {"PackNoTypeSelected", 1, L"", L"", L"", L"", -1, Expect::Assertion, nullptr},
     {"PackTypeOutOfRange", 1, L"", L"", L"components", L"new.v5", 2, Expect::Assertion, nullptr},
@@ -152,7 +159,8 @@ class RequestTable : public RunRequestTest, public ::testing::WithParamInterface
 TEST_P(RequestTable, DecidesOutcome)
 {
     const TRequestCase& c = GetParam();
-    const TRunRequest request{App, c.Page, c.UnpackIn, c.UnpackOut, c.PackIn, c.PackOut, c.Type};
+    const TRunRequest request{App,           c.Page,          Expand(c.UnpackIn), Expand(c.UnpackOut),
+                              Expand(c.PackIn), Expand(c.PackOut), c.Type};
     if (c.Kind == Expect::Assertion) {
         try {
             DecideRun(request);

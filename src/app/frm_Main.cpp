@@ -1,7 +1,6 @@
 #include "frm_Main.h"
 
 #include "frm_Main_Form.h"
-#include "u_LogText.h"
 #include "vcl_Application.h"
 #include "vcl_Dialogs.h"
 
@@ -155,7 +154,7 @@ void TfrmMain::Close()
 
 void TfrmMain::AppendLog(TConsoleAppRunner&, const std::wstring& Text)
 {
-    mmoLog.Append(FoldLogText(Text));
+    mmoLog.Append(Text);
 }
 
 bool TfrmMain::KeepRunning(TConsoleAppRunner&)

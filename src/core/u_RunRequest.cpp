@@ -10,11 +10,16 @@ namespace {
 
 const wchar_t ToolRelativePath[] = L"PellwickPy\\PellwickPy.exe";
 
+// A file field that ends where a file's name would begin names a folder or a drive, never a file.
+bool NamesAFile(const std::wstring& path)
+{
+    return !path.empty() && !path.ends_with(L'\\') && !path.ends_with(L':');
+}
+
 TRunOutcome DecideUnpack(const TRunRequest& request, TToolCommand command)
 {
-    std::wstring input = FieldPath(request.UnpackInput);
-    if (!input.empty())
-        input = ResolveFile(request.AppDir, input);
+    const std::wstring typed = FieldPath(request.UnpackInput);
+    const std::wstring input = NamesAFile(typed) ? ResolveFile(request.AppDir, typed) : std::wstring();
     if (!FileExists(input))
         return TUserMessage{L"Please, select input dbRoot.v5 file first!", TRequestField::UnpackInput};
 
@@ -41,10 +46,10 @@ TRunOutcome DecidePack(const TRunRequest& request, TToolCommand command)
         AssertionFailure();
     }
 
-    std::wstring output = FieldPath(request.PackOutput);
-    if (output.empty())
+    const std::wstring typed = FieldPath(request.PackOutput);
+    if (!NamesAFile(typed))
         return TUserMessage{L"Please, set output file name first!", TRequestField::PackOutput};
-    output = ResolveFile(request.AppDir, output);
+    const std::wstring output = ResolveFile(request.AppDir, typed);
 
     const std::wstring input = FieldPath(request.PackInput);
     if (input.empty() || !FolderExists(ResolveFolder(request.AppDir, input)))

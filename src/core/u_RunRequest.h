@@ -31,8 +31,8 @@ struct TToolCommand {
 
 using TRunOutcome = std::variant<TUserMessage, TToolCommand>;
 
-// Decides a Run request. An impossible request (a page or type that does not exist,
-// a file field naming a folder) raises EAssertionFailed.
+// Decides a Run request. An impossible request (a page or type that does not exist) raises
+// EAssertionFailed; a file field that names a folder or a drive gets that field's message.
 TRunOutcome DecideRun(const TRunRequest& request);
 
 // A folder typed by the user, made absolute against appDir; always ends in "\".

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::wstring Decode(UINT codePage, std::string_view text)
+std::wstring Decoded(UINT codePage, std::string_view text)
 {
     if (text.empty())
         return {};
@@ -100,36 +100,57 @@ std::string ToUtf8(std::wstring_view text)
 
 std::wstring FromUtf8(std::string_view text)
 {
-    return Decode(CP_UTF8, text);
+    return Decoded(CP_UTF8, text);
 }
 
-std::wstring FromToolOutput(std::string_view text, unsigned ansiCodePage)
+void TLineDecoder::Reset() noexcept
 {
-    if (IsAscii(text))
-        return WidenAscii(text);
-    std::wstring result;
-    result.reserve(text.size());
-    for (size_t start = 0; start < text.size();) {
-        const size_t lineFeed = text.find('\n', start);
-        const size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
-        const std::string_view line = text.substr(start, end - start);
-        if (IsAscii(line))
-            result += WidenAscii(line);
-        else if (ValidUtf8Up(line) == line.size())
-            result += FromUtf8(line);
-        else
-            result += Decode(ansiCodePage, line);
-        start = end;
+    FKind = TKind::Ascii;
+    FText.clear();
+    FDecodedBytes = 0;
+}
+
+size_t TLineDecoder::Decode(std::string_view line, bool ended)
+{
+    const size_t before = FText.size();
+    const std::string_view rest = line.substr(FDecodedBytes);
+    if (FKind != TKind::Ansi) {
+        const size_t valid = ValidUtf8Up(rest);
+        if (valid != std::string_view::npos && (!ended || valid == rest.size())) {
+            const std::string_view whole = rest.substr(0, valid);
+            if (IsAscii(whole)) {
+                FText += WidenAscii(whole);
+            } else {
+                FText += FromUtf8(whole);
+                FKind = TKind::Utf8;
+            }
+            FDecodedBytes += valid;
+            return before;
+        }
+        if (FKind == TKind::Utf8) {
+            // Not UTF-8 after all: the line's earlier characters are read anew.
+            std::wstring earlier = std::move(FText);
+            FText.clear();
+            FDecodedBytes = 0;
+            FKind = TKind::Ansi;
+            DecodeAnsi(line, ended);
+            return static_cast<size_t>(
+                std::mismatch(earlier.begin(), earlier.end(), FText.begin(), FText.end()).first - earlier.begin());
+        }
+        // ASCII reads the same in every ANSI code page: only what follows is decoded.
+        FKind = TKind::Ansi;
     }
-    return result;
+    DecodeAnsi(rest, ended);
+    return before;
 }
 
-size_t IncompleteCharacterTail(std::string_view text, unsigned ansiCodePage)
+void TLineDecoder::DecodeAnsi(std::string_view rest, bool ended)
 {
-    if (const size_t cut = ValidUtf8Up(text); cut != std::string_view::npos)
-        return text.size() - cut;
-    size_t i = 0;
-    while (i < text.size())
-        i += IsDBCSLeadByteEx(ansiCodePage, static_cast<BYTE>(text[i])) ? 2 : 1;
-    return i > text.size() ? 1 : 0;
+    size_t whole = 0;
+    while (whole < rest.size())
+        whole += IsDBCSLeadByteEx(FAnsiCodePage, static_cast<BYTE>(rest[whole])) ? 2 : 1;
+    if (whole > rest.size())
+        whole = ended ? rest.size() : whole - 2;
+    FText += Decoded(FAnsiCodePage, rest.substr(0, whole));
+    FDecodedBytes += whole;
 }

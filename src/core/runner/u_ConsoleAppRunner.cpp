@@ -138,7 +138,7 @@ unsigned long TConsoleAppRunner::Run(const std::wstring& ExeName, const std::wst
     TPipeReader reader(std::move(ourEnd), QueueBound);
 
     if (!FQuiet)
-        Output(L">> " + ExeName + L" " + Params + L" [" + WorkDir + L"]\r\n\r\n");
+        Output(L">> " + ExeName + L" " + Params + L" [" + WorkDir + L"]\r\n");
     if (!Relay(process.Get(), reader))
         return StoppedExitCode;
 
@@ -146,7 +146,7 @@ unsigned long TConsoleAppRunner::Run(const std::wstring& ExeName, const std::wst
     if (!GetExitCodeProcess(process.Get(), &exitCode))
         throw EConsoleAppRunner(L"GetExitCodeProcess Fail!");
     if (!FQuiet)
-        Output(L"<< ExitCode = " + std::to_wstring(exitCode) + L"\r\n\r\n");
+        Output(L"<< ExitCode = " + std::to_wstring(exitCode) + L"\r\n");
     return exitCode;
 }
 

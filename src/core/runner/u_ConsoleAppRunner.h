@@ -27,9 +27,10 @@ public:
 // for that run. A thread of the runner's own reads the pipe, so the program never waits on the
 // caller; Run blocks on the caller's thread, and the sink and the idle callback are called there.
 //
-// The sink gets the output in chunks: whole lines, each ended by CR LF, with one more CR LF after
-// the last; or the text of a line not yet ended, without a line break, which the next chunk goes on
-// with. Such text goes out once it has waited 100 ms for its line's end. The idle callback runs
+// The sink gets log text (TOutputChunker): every line break CR LF, and a lone CR dropping the text
+// of the last line so far, what follows replacing it. The echo line and the exit line each end with
+// one CR LF, and a line of the program's that was begun is ended before the exit line. The text of
+// a line not yet ended goes out once it has waited 100 ms for its line's end. The idle callback runs
 // after each pass that hands output on (at least 10 ms apart while output flows) and after every
 // 50 ms in which nothing came. While it runs, a timer on the caller's thread goes on handing output
 // to the sink, so that a modal loop inside it still shows the output as it comes.

@@ -1,8 +1,7 @@
 #include "u_OutputChunker.h"
 
-#include "u_TextCodec.h"
-
 #include <algorithm>
+#include <utility>
 
 void TOutputChunker::Add(std::string_view bytes)
 {
@@ -11,77 +10,123 @@ void TOutputChunker::Add(std::string_view bytes)
     if (bytes.find('\0') != std::string_view::npos)
         FPending.erase(std::remove(FPending.begin() + static_cast<std::ptrdiff_t>(start), FPending.end(), '\0'),
                        FPending.end());
+    Scan(false);
 }
 
-std::wstring TOutputChunker::TakeLines()
+void TOutputChunker::Scan(bool endOfOutput)
 {
-    return TakeLinesUpTo(false);
-}
-
-std::wstring TOutputChunker::TakeLinesUpTo(bool endOfOutput)
-{
-    // The lines' bytes with every break made CR LF, then decoded in one go.
-    std::string lines;
-    size_t taken = 0;
+    // One pass over the bytes not yet scanned. A line that lies whole in them and is ASCII, by far
+    // the most common, is widened straight into the lines; any other goes through the decoder.
     const std::string_view pending = FPending;
-    for (size_t at = pending.find_first_of("\r\n"); at != std::string_view::npos;
-         at = pending.find_first_of("\r\n", at)) {
+    const size_t size = pending.size();
+    size_t start = 0;
+    size_t at = FScanned;
+    bool fresh = FScanned == 0;
+    unsigned char high = 0;
+    for (;;) {
+        while (at < size && pending[at] != '\r' && pending[at] != '\n')
+            high |= static_cast<unsigned char>(pending[at++]);
+        if (at == size)
+            break;
         size_t breakLength = 1;
+        bool lineEnd = true;
         if (pending[at] == '\r') {
             const std::string_view after = pending.substr(at + 1);
             if (after.starts_with('\n'))
                 breakLength = 2;
             else if (after.starts_with("\r\n"))
                 breakLength = 3;
-            else if (!endOfOutput && (after.empty() || after == "\r"))
-                break;
+            else if (after.empty() || after == "\r") {
+                // This may still begin CR LF or CR CR LF; at the end of the output, it ends the line.
+                if (!endOfOutput)
+                    break;
+                breakLength += after.size();
+            } else {
+                lineEnd = false;
+            }
         }
-        (lines += pending.substr(taken, at - taken)) += "\r\n";
+        const std::string_view text = pending.substr(start, at - start);
+        if (lineEnd)
+            EndLine(text, fresh && high < 0x80);
+        else
+            ReturnToLineStart();
         at += breakLength;
-        taken = at;
+        start = at;
+        fresh = true;
+        high = 0;
     }
-    if (taken == 0)
-        return {};
-    FPending.erase(0, taken);
-    FLineBegun = false;
-    return FromToolOutput(lines, FAnsiCodePage) + L"\r\n";
+    if (!endOfOutput)
+        DecodeLine(pending.substr(start, at - start), false);
+    FPending.erase(0, start);
+    FScanned = at - start;
 }
 
-size_t TOutputChunker::ShowableOpenLength() const
+void TOutputChunker::EndLine(std::string_view text, bool plainAscii)
 {
-    // Whatever is pending after TakeLines lies on one line; only CRs still to be told apart can follow it.
-    const std::string_view text = std::string_view(FPending).substr(0, FPending.find('\r'));
-    return text.size() - IncompleteCharacterTail(text, FAnsiCodePage);
+    if (plainAscii && FShownLength == 0 && !FStale) {
+        const size_t length = FLines.size();
+        FLines.resize(length + text.size());
+        std::copy(text.begin(), text.end(), FLines.begin() + static_cast<std::ptrdiff_t>(length));
+    } else {
+        DecodeLine(text, true);
+        Show();
+    }
+    FLines += L"\r\n";
+    FLine.Reset();
+    FShownLength = FShownBytes = 0;
+    FStale = false;
+}
+
+void TOutputChunker::DecodeLine(std::string_view text, bool ended)
+{
+    if (FLine.Decode(text, ended) < FShownLength) {
+        FStale = true;
+        FShownLength = FShownBytes = 0;
+    }
+}
+
+void TOutputChunker::ReturnToLineStart()
+{
+    FStale = FStale || FShownLength > 0;
+    FLine.Reset();
+    FShownLength = FShownBytes = 0;
+}
+
+void TOutputChunker::Show()
+{
+    const std::wstring& text = FLine.Text();
+    if (FStale)
+        (FLines += L'\r') += text;
+    else
+        FLines.append(text, FShownLength);
+    FStale = false;
+    FShownLength = text.size();
+    FShownBytes = FLine.DecodedBytes();
+}
+
+std::wstring TOutputChunker::TakeLines()
+{
+    return std::exchange(FLines, {});
 }
 
 bool TOutputChunker::HasOpenText() const
 {
-    return ShowableOpenLength() > 0;
+    return FStale ? !FLine.Text().empty() : FLine.Text().size() > FShownLength;
 }
 
 std::wstring TOutputChunker::TakeOpenText()
 {
-    const size_t length = ShowableOpenLength();
-    if (length == 0)
-        return {};
-    std::wstring text = FromToolOutput(std::string_view(FPending).substr(0, length), FAnsiCodePage);
-    FPending.erase(0, length);
-    FLineBegun = true;
-    return text;
+    if (HasOpenText())
+        Show();
+    return TakeLines();
 }
 
 std::wstring TOutputChunker::Finish()
 {
-    std::wstring rest = TakeLinesUpTo(true);
-    if (!FPending.empty()) {
-        // Whole lines' chunks end in a doubled break, which the log folds; the last line gets one of its own.
-        if (!rest.empty())
-            rest.resize(rest.size() - 2);
-        rest += FromToolOutput(FPending, FAnsiCodePage) + L"\r\n";
-        FPending.clear();
-    } else if (rest.empty() && FLineBegun) {
-        rest = L"\r\n";
-    }
-    FLineBegun = false;
-    return rest;
+    Scan(true);
+    if (!FPending.empty() || FShownLength > 0 || FStale)
+        EndLine(FPending, false);
+    FPending.clear();
+    FScanned = 0;
+    return TakeLines();
 }

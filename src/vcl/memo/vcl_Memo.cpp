@@ -111,19 +111,25 @@ void TMemo::Clear()
 
 void TMemo::Append(const std::wstring& text)
 {
+    // A lone CR only ever makes the text shorter: counting nothing for it keeps the check on the safe side.
     size_t added = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
+        if (text[i] == L'\r')
             continue;
-        added += text[i] == L'\r' || text[i] == L'\n' ? 2 : 1;
+        added += text[i] == L'\n' ? 2 : 1;
     }
     if (added > FLimit - std::min(FLimit, FLength))
         throw Exception(L"Text exceeds memo capacity");
+    FLength += added;
 
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
+        if (c == L'\r' && (i + 1 == text.size() || text[i + 1] != L'\n')) {
+            DropLastLineText();
+            continue;
+        }
         if (c == L'\r' || c == L'\n') {
-            if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
+            if (c == L'\r')
                 ++i;
             FLineStarts.push_back(FText.size());
             FLastLineWidth = 0;
@@ -136,12 +142,22 @@ void TMemo::Append(const std::wstring& text)
         FLongestWidth = std::max(FLongestWidth, FLastLineWidth);
         i += count - 1;
     }
-    FLength += added;
 
     if (FFollowingOutput)
         FTopLine = std::max(0, LineCount() - VisibleLines());
     ScheduleRedraw();
     FAccessibility.TextChanged();
+}
+
+void TMemo::DropLastLineText()
+{
+    const size_t line = FLineStarts.size() - 1;
+    FLength -= FText.size() - FLineStarts[line];
+    FText.resize(FLineStarts[line]);
+    FLastLineWidth = 0;
+    for (TPosition* position : {&FAnchor, &FCaret})
+        if (position->Line == line)
+            position->Column = 0;
 }
 
 void TMemo::ScheduleRedraw()

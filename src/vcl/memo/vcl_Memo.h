@@ -24,7 +24,8 @@ public:
     ~TMemo() override;
 
     void Clear();
-    // Adds text at the end, every CR LF, lone CR and lone LF starting a new line. While the view shows
+    // Adds text at the end, every CR LF and lone LF starting a new line; a lone CR drops the text of the
+    // last line so far, what follows replacing it (as a console's progress does). While the view shows
     // the last line, it goes on showing it; once the user has scrolled up, the view stays where it is.
     // Raises Exception when the memo cannot hold it, leaving the memo as it was.
     void Append(const std::wstring& text);
@@ -62,6 +63,7 @@ private:
     // Puts the view at the given line and pixel within the text's bounds, ScrollTo shows it there.
     void ClampView(int topLine, int left);
     void ScrollTo(int topLine, int left);
+    void DropLastLineText();
     void ScheduleRedraw();
     void RedrawNow();
     void UpdateScrollBars();

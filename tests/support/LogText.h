@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The text a log holds after the runner's log text has been added to it piece by piece: CR LF ends
+// a line, and a lone CR drops the text of the last line so far, what follows replacing it.
+class TLogText {
+public:
+    void Append(std::wstring_view text);
+    const std::wstring& Text() const noexcept { return FText; }
+
+private:
+    std::wstring FText;
+};

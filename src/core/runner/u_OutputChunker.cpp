@@ -1,7 +1,25 @@
 #include "u_OutputChunker.h"
 
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 #include <utility>
+
+namespace {
+
+// Where the next CR or LF from from lies, or the text's size: the LF is looked for first, so that
+// no byte is looked at more than twice.
+size_t NextLineBreak(std::string_view text, size_t from)
+{
+    const char* const start = text.data() + from;
+    const size_t length = text.size() - from;
+    const auto* lineFeed = static_cast<const char*>(std::memchr(start, '\n', length));
+    const size_t untilLineFeed = lineFeed ? static_cast<size_t>(lineFeed - start) : length;
+    const auto* carriageReturn = static_cast<const char*>(std::memchr(start, '\r', untilLineFeed));
+    return from + (carriageReturn ? static_cast<size_t>(carriageReturn - start) : untilLineFeed);
+}
+
+} // namespace
 
 void TOutputChunker::Add(std::string_view bytes)
 {
@@ -24,8 +42,11 @@ void TOutputChunker::Scan(bool endOfOutput)
     bool fresh = FScanned == 0;
     unsigned char high = 0;
     for (;;) {
-        while (at < size && pending[at] != '\r' && pending[at] != '\n')
-            high |= static_cast<unsigned char>(pending[at++]);
+        const size_t from = at;
+        at = NextLineBreak(pending, from);
+        high = std::accumulate(pending.begin() + static_cast<std::ptrdiff_t>(from),
+                               pending.begin() + static_cast<std::ptrdiff_t>(at), high,
+                               [](unsigned char bits, char c) { return bits | static_cast<unsigned char>(c); });
         if (at == size)
             break;
         size_t breakLength = 1;
@@ -46,6 +67,9 @@ void TOutputChunker::Scan(bool endOfOutput)
             }
         }
         const std::string_view text = pending.substr(start, at - start);
+        // The lines take about as many characters as their bytes: one allocation for them all.
+        if (lineEnd && FLines.empty())
+            FLines.reserve(size - start + 1);
         if (lineEnd)
             EndLine(text, fresh && high < 0x80);
         else

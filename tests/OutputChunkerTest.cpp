@@ -228,9 +228,10 @@ std::wstring ShownInRandomPasses(const std::vector<std::string>& pieces, unsigne
 TEST(OutputChunker, WhatTheLogHoldsDoesNotDependOnTheReads)
 {
     // PELLWICK_SEED replays one case.
-    const char* replay = std::getenv("PELLWICK_SEED");
-    const unsigned first = replay ? static_cast<unsigned>(std::strtoul(replay, nullptr, 10)) : std::random_device()();
-    const int cases = replay ? 1 : 3000;
+    char replay[16] = {};
+    const bool replaying = GetEnvironmentVariableA("PELLWICK_SEED", replay, static_cast<DWORD>(std::size(replay))) > 0;
+    const unsigned first = replaying ? static_cast<unsigned>(std::strtoul(replay, nullptr, 10)) : std::random_device()();
+    const int cases = replaying ? 1 : 3000;
     for (int i = 0; i < cases; ++i) {
         const unsigned seed = first + static_cast<unsigned>(i);
         std::mt19937 random(seed);

@@ -33,8 +33,8 @@ void TOutputChunker::Add(std::string_view bytes)
 
 void TOutputChunker::Scan(bool endOfOutput)
 {
-    // One pass over the bytes not yet scanned. A line that lies whole in them and is ASCII, by far
-    // the most common, is widened straight into the lines; any other goes through the decoder.
+    // The bytes not yet scanned, line by line. A line that lies whole in them and is ASCII, by far the
+    // most common, is widened straight into the lines; any other goes through the decoder.
     const std::string_view pending = FPending;
     const size_t size = pending.size();
     size_t start = 0;

@@ -1,29 +1,34 @@
 #pragma once
 
+#include "u_ComObject.h"
 #include "u_InterfacePtr.h"
-#include "vcl_Memo.h"
-#include "vcl_MemoAccessibility.h"
+#include "vcl_MemoView.h"
+#include "vcl_UiAutomation.h"
 
-#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
 
-// A span of the memo's text for UI Automation, from one position to another (Start <= End). A line
-// break counts as one character and reads as CR LF. Character, word, line and document are the
-// units; paragraph moves as line (the memo does not wrap), format and page as document (the text
-// has one format, and no pages). Positions are taken back into the text on every call, since the
-// memo may have been cleared since.
-class TMemoTextRange final : public Uia::ITextRangeProvider {
+// Asked of a range to tell ours from another provider's.
+inline constexpr IID IID_TMemoTextRange{0x8fb60877, 0xb074, 0x421e, {0x84, 0xb1, 0x01, 0x29, 0x83, 0x1e, 0x13, 0xc9}};
+
+// The document that ranges span: the view they reach through the link, and the element that
+// encloses them.
+struct TMemoDocument {
+    TMemoViewLinkPtr Link;
+    TInterfacePtr<IRawElementProviderSimple> Element;
+};
+
+// A span of the log's text for UI Automation, from one position to another (Start <= End), read and
+// moved by the text model's rules: a line break is CR LF, two characters in every count. Character,
+// word, line and document are the units; paragraph moves as line (the log does not wrap), format and
+// page as document (the text has one format, and no pages). Positions are taken back into the text on
+// every call, since the log may have been cleared since.
+class TMemoTextRange final
+    : public TComObject<TComInterface<Uia::ITextRangeProvider, Uia::IID_ITextRangeProvider, IID_TMemoTextRange>> {
 public:
-    TMemoTextRange(TInterfacePtr<TMemoAutomationProvider> provider, TMemo::TPosition start, TMemo::TPosition end);
+    TMemoTextRange(TMemoDocument document, TTextPosition start, TTextPosition end);
 
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-
-    // ITextRangeProvider
     HRESULT STDMETHODCALLTYPE Clone(Uia::ITextRangeProvider** result) override;
     HRESULT STDMETHODCALLTYPE Compare(Uia::ITextRangeProvider* range, BOOL* result) override;
     HRESULT STDMETHODCALLTYPE CompareEndpoints(Uia::TextPatternRangeEndpoint endpoint,
@@ -51,22 +56,22 @@ public:
     HRESULT STDMETHODCALLTYPE GetChildren(SAFEARRAY** result) override;
 
 private:
-    ~TMemoTextRange() = default;
-    // The memo with both ends taken back into its text, or nullptr once the memo is gone.
-    TMemo* Reach();
-    static TMemoTextRange* Ours(Uia::ITextRangeProvider* range);
+    ~TMemoTextRange() override = default;
+    // Runs a method's body with the view, both ends taken back into its text; answers
+    // UIA_E_ELEMENTNOTAVAILABLE once the view is gone, and an exception's HRESULT.
+    template <class TBody>
+    HRESULT WithView(TBody&& body);
+    // The range of ours, of the same document, that a client passed, with its ends in the text.
+    TMemoTextRange* Same(Uia::ITextRangeProvider* range) const;
 
-    std::atomic<ULONG> FReferences{1};
-    TInterfacePtr<TMemoAutomationProvider> FProvider;
-    TMemo::TPosition FStart;
-    TMemo::TPosition FEnd;
+    TMemoDocument FDocument;
+    TTextPosition FStart;
+    TTextPosition FEnd;
 };
 
-// A new range of the memo's text, handed out through an out-parameter.
-HRESULT NewMemoTextRange(const TInterfacePtr<TMemoAutomationProvider>& provider, TMemo::TPosition start,
-                         TMemo::TPosition end, Uia::ITextRangeProvider** result);
+// A new range of the document, handed out through an out-parameter.
+HRESULT NewMemoTextRange(const TMemoDocument& document, TTextPosition start, TTextPosition end,
+                         Uia::ITextRangeProvider** result);
 // New ranges, one for each span, in a SAFEARRAY of VT_UNKNOWN.
-HRESULT NewMemoTextRanges(const TInterfacePtr<TMemoAutomationProvider>& provider,
-                          const std::vector<std::pair<TMemo::TPosition, TMemo::TPosition>>& spans, SAFEARRAY** result);
-// The text from one position to another, line breaks as CR LF, at most maxLength characters.
-std::wstring MemoText(const TMemo& memo, TMemo::TPosition from, TMemo::TPosition to, size_t maxLength);
+HRESULT NewMemoTextRanges(const TMemoDocument& document,
+                          const std::vector<std::pair<TTextPosition, TTextPosition>>& spans, SAFEARRAY** result);

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "vcl_TextPosition.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The units by which a position steps through the text.
+enum class TTextUnit { Character, Word, Line, Document };
+
+// The log's text, with no window: lines, the positions between their characters, and the rules that
+// keys, mouse, copy and UI Automation share. A line break is the two characters CR LF everywhere: in
+// lengths, in the text between two positions, and in steps by character, where it is taken whole (no
+// position lies inside one).
+//
+// A word ends where a space or a tab follows a character that is neither, and at the end of a line.
+// Words start at the start of every line, at the end of every line (a line break is a word of its
+// own), and at every character after a space or a tab: stepping by word goes from one start to the
+// next, so a word takes the blanks after it.
+class TMemoText {
+public:
+    using TPosition = TTextPosition;
+    static constexpr size_t LineBreakLength = 2;
+    // Past it comes "Text exceeds memo capacity", well before a 32-bit process runs out of room: at
+    // two bytes a character, growing the text to its end needs its old and new buffers at once,
+    // under 400 MB.
+    static constexpr size_t DefaultLimit = 100'000'000;
+
+    size_t LineCount() const noexcept { return FLineStarts.size(); }
+    std::wstring_view Line(size_t index) const noexcept;
+    // Characters in all, line breaks counted as two.
+    size_t Length() const noexcept { return FText.size() + LineBreakLength * (FLineStarts.size() - 1); }
+    TPosition End() const noexcept { return {FLineStarts.size() - 1, FText.size() - FLineStarts.back()}; }
+    // The nearest position in the text: a line past the last is the last, a column past its end the end.
+    TPosition InText(TPosition position) const noexcept;
+
+    // Characters before a position, and the position so many characters in: one inside a line break
+    // is its start, or its end when rounding up.
+    size_t OffsetOf(TPosition position) const noexcept;
+    TPosition PositionOf(size_t offset, bool roundUp = false) const noexcept;
+    // The text from one position to another, at most maxLength characters and never half a line break.
+    std::wstring Text(TPosition from, TPosition to, size_t maxLength = static_cast<size_t>(-1)) const;
+    // Copies up to room characters from the start, as WM_GETTEXT does; gives the count copied.
+    size_t Copy(wchar_t* buffer, size_t room) const;
+
+    // Whether a unit starts at a position. The end of the text starts one only on an empty last line
+    // (a line, a word and a character there are empty), and the document only when it is empty.
+    bool IsUnitStart(TPosition position, TTextUnit unit) const noexcept;
+    // The start of the next unit (or the end), of the unit before; none past the ends of the text.
+    std::optional<TPosition> Next(TPosition position, TTextUnit unit) const noexcept;
+    std::optional<TPosition> Previous(TPosition position, TTextUnit unit) const noexcept;
+    // The unit around a position: from its start to the start of the next.
+    std::pair<TPosition, TPosition> UnitAround(TPosition position, TTextUnit unit) const noexcept;
+    // Moves a position by count units (back when negative) as far as the text allows, and gives the
+    // count moved: in characters for TTextUnit::Character, a line break counting two. Moved by whole
+    // units, it stops short of the end of the text where no unit begins there.
+    int Move(TPosition& position, TTextUnit unit, int count, bool wholeUnits = false) const noexcept;
+    // The word under the character at a position, without the blanks after it, or the run of blanks
+    // there; empty on an empty line.
+    std::pair<TPosition, TPosition> WordAt(TPosition position) const noexcept;
+
+    // Characters the text may hold, line breaks counted as two.
+    size_t Limit() const noexcept { return FLimit; }
+    void SetLimit(size_t limit) noexcept { FLimit = limit; }
+    void Clear() noexcept;
+    // Appends log text: CR LF (or a lone LF) ends a line; a lone CR drops the text of the last line,
+    // and what follows replaces it. A CR at the end waits for the next text to tell which it is.
+    // Gives the position from which the text is new: all before it is as it was. Raises Exception
+    // when the text would go past the limit, leaving the text as it was.
+    TPosition Append(std::wstring_view text);
+
+private:
+    static bool IsBlank(wchar_t c) noexcept { return c == L' ' || c == L'\t'; }
+    bool IsWordStart(TPosition position) const noexcept;
+
+    // The lines' characters one after another, and where each line starts: one allocation for all
+    // the text, however many lines it has.
+    std::wstring FText;
+    std::vector<size_t> FLineStarts{0};
+    bool FPendingCr = false; // the text ended with a CR, which the next text may make a line break
+    size_t FLimit = DefaultLimit;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "vcl_MemoText.h"
+#include "vcl_TextPosition.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <memory>
+
+// What the log's UI Automation provider and its ranges need of the view that shows the text. Points
+// and rectangles are in screen coordinates.
+class IMemoView {
+public:
+    IMemoView(const IMemoView&) = delete;
+    IMemoView& operator=(const IMemoView&) = delete;
+
+    virtual const TMemoText& Text() const noexcept = 0;
+    // The selection runs from its anchor to the caret, either way round.
+    virtual TTextPosition Anchor() const noexcept = 0;
+    virtual TTextPosition Caret() const noexcept = 0;
+    // Positions outside the text are taken into it.
+    virtual void Select(TTextPosition anchor, TTextPosition caret) = 0;
+    // The top left of a position, and the position under a point.
+    virtual POINT PointOf(TTextPosition position) = 0;
+    virtual TTextPosition PositionAt(POINT point) = 0;
+    virtual int LineHeight() const noexcept = 0;
+    // The lines that show, even in part: the first, and the one after the last.
+    virtual std::pair<size_t, size_t> LinesInView() const = 0;
+    // Where the view shows text; what lies outside it does not show.
+    virtual RECT TextRect() const = 0;
+    // Scrolls the line into view, at the top or at the bottom.
+    virtual void ShowLine(size_t line, bool atTop) = 0;
+    // The view's window, for what UI Automation asks of the window itself.
+    virtual HWND Window() const noexcept = 0;
+
+protected:
+    IMemoView() = default;
+    ~IMemoView() = default;
+};
+
+// The view as the automation objects made for it reach it: the view while its window lives, then
+// nothing. The provider and all its ranges share one.
+struct TMemoViewLink {
+    IMemoView* View = nullptr;
+};
+using TMemoViewLinkPtr = std::shared_ptr<TMemoViewLink>;

@@ -72,32 +72,6 @@ TConsoleAppRunner::TConsoleAppRunner(bool AQuiet, TConsoleOutputEvent AOnOutput,
 {
 }
 
-HRESULT STDMETHODCALLTYPE TConsoleAppRunner::QueryInterface(REFIID iid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IConsoleAppRunner)) {
-        *object = static_cast<IConsoleAppRunner*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE TConsoleAppRunner::AddRef()
-{
-    return ++FRefCount;
-}
-
-ULONG STDMETHODCALLTYPE TConsoleAppRunner::Release()
-{
-    const ULONG remaining = --FRefCount;
-    if (remaining == 0)
-        delete this;
-    return remaining;
-}
-
 unsigned long TConsoleAppRunner::Run(const std::wstring& ExeName, const std::wstring& Params,
                                      const std::wstring& WorkDir)
 {

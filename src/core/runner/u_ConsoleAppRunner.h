@@ -1,6 +1,7 @@
 #pragma once
 
 #include "i_ConsoleAppRunner.h"
+#include "u_ComObject.h"
 #include "u_Exception.h"
 #include "u_InterfacePtr.h"
 
@@ -39,14 +40,10 @@ public:
 // nothing, or for a second at most, whatever the program's descendants do. However a run ends, the
 // runner's end of the pipe is closed with it, so nothing written later can block a writer or reach
 // another run.
-class TConsoleAppRunner final : public IConsoleAppRunner {
+class TConsoleAppRunner final : public TComObject<TComInterface<IConsoleAppRunner, IID_IConsoleAppRunner>> {
 public:
     static TInterfacePtr<TConsoleAppRunner> Create(bool AQuiet, TConsoleOutputEvent AOnOutput,
                                                    TConsoleIdleEvent AOnIdle);
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // Gives the program's exit code, or 65535 when the idle callback stopped the run; output not yet
     // handed on is then dropped. Raises EConsoleAppRunner when the pipe cannot be made, the program
@@ -57,12 +54,9 @@ public:
     // create it.
     const std::wstring& PipeName() const noexcept { return FPipeName; }
 
-    TConsoleAppRunner(const TConsoleAppRunner&) = delete;
-    TConsoleAppRunner& operator=(const TConsoleAppRunner&) = delete;
-
 private:
     TConsoleAppRunner(bool AQuiet, TConsoleOutputEvent AOnOutput, TConsoleIdleEvent AOnIdle);
-    ~TConsoleAppRunner() = default;
+    ~TConsoleAppRunner() override = default;
 
     struct TRelay;
     class TDeliveryTimer;
@@ -75,7 +69,6 @@ private:
     void Output(const std::wstring& text);
     bool KeepGoing();
 
-    ULONG FRefCount = 1;
     bool FQuiet;
     TConsoleOutputEvent FOnOutput;
     TConsoleIdleEvent FOnIdle;

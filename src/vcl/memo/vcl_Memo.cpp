@@ -35,12 +35,6 @@ bool KeyIsDown(int key)
     return (GetKeyState(key) & 0x8000) != 0;
 }
 
-// Words as the edit box sees them: runs of anything but blanks.
-bool IsBlank(wchar_t c)
-{
-    return c == L' ' || c == L'\t';
-}
-
 UINT SystemSetting(UINT action, UINT fallback)
 {
     UINT value = fallback;
@@ -51,7 +45,7 @@ UINT SystemSetting(UINT action, UINT fallback)
 } // namespace
 
 TMemo::TMemo(const TControlDescription& description, const TCreateContext& context)
-    : TControl(description, context)
+    : TControl(description, context), FAccessibility(*this, Name())
 {
     CreateHandle(context, MemoWindowClass(), L"",
                  WS_VSCROLL | WS_HSCROLL | (description.TabOrder >= 0 ? WS_TABSTOP : 0), WS_EX_CLIENTEDGE, this);
@@ -78,7 +72,7 @@ void TMemo::FontChanged(bool redraw)
     FCaretWidth = std::max(1, static_cast<int>(SystemSetting(SPI_GETCARETWIDTH, 1)));
     FWidths.Reset(Handle(), FFont, FAverageCharWidth);
     FLongestWidth = FLastLineWidth = 0;
-    for (size_t line = 0; line < FLineStarts.size(); ++line) {
+    for (size_t line = 0; line < FModel.LineCount(); ++line) {
         FLastLineWidth = FWidths.Width(Line(line));
         FLongestWidth = std::max(FLongestWidth, FLastLineWidth);
     }
@@ -97,67 +91,33 @@ void TMemo::FontChanged(bool redraw)
 
 void TMemo::Clear()
 {
-    FText.clear();
-    FLineStarts.assign(1, 0);
-    FLength = 0;
+    FModel.Clear();
     FLongestWidth = FLastLineWidth = FGoalX = 0;
     FAnchor = FCaret = {};
     FTopLine = FLeft = 0;
     FFollowingOutput = true;
-    RedrawNow();
     FAccessibility.TextChanged();
+    RedrawNow();
     FAccessibility.SelectionChanged();
 }
 
 void TMemo::Append(const std::wstring& text)
 {
-    // A lone CR only ever makes the text shorter: counting nothing for it keeps the check on the safe side.
-    size_t added = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\r')
-            continue;
-        added += text[i] == L'\n' ? 2 : 1;
-    }
-    if (added > FLimit - std::min(FLimit, FLength))
-        throw Exception(L"Text exceeds memo capacity");
-    FLength += added;
-
-    for (size_t i = 0; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        if (c == L'\r' && (i + 1 == text.size() || text[i + 1] != L'\n')) {
-            DropLastLineText();
-            continue;
-        }
-        if (c == L'\r' || c == L'\n') {
-            if (c == L'\r')
-                ++i;
-            FLineStarts.push_back(FText.size());
-            FLastLineWidth = 0;
-            continue;
-        }
-        const size_t end = text.find_first_of(L"\r\n", i);
-        const size_t count = (end == std::wstring::npos ? text.size() : end) - i;
-        FText.append(text, i, count);
-        FLastLineWidth = FWidths.Extend(FLastLineWidth, std::wstring_view(text).substr(i, count));
+    const TPosition from = FModel.Append(text);
+    // Only the new text is measured: from where it starts on its line, and the lines after it. The
+    // horizontal range keeps the width of a line that a lone CR replaced.
+    for (size_t line = from.Line; line < FModel.LineCount(); ++line) {
+        const size_t column = line == from.Line ? from.Column : 0;
+        FLastLineWidth = FWidths.Extend(column > 0 ? FLastLineWidth : 0, FModel.Line(line).substr(column));
         FLongestWidth = std::max(FLongestWidth, FLastLineWidth);
-        i += count - 1;
     }
+    FAnchor = FModel.InText(FAnchor);
+    FCaret = FModel.InText(FCaret);
 
     if (FFollowingOutput)
         FTopLine = std::max(0, LineCount() - VisibleLines());
     ScheduleRedraw();
     FAccessibility.TextChanged();
-}
-
-void TMemo::DropLastLineText()
-{
-    const size_t line = FLineStarts.size() - 1;
-    FLength -= FText.size() - FLineStarts[line];
-    FText.resize(FLineStarts[line]);
-    FLastLineWidth = 0;
-    for (TPosition* position : {&FAnchor, &FCaret})
-        if (position->Line == line)
-            position->Column = 0;
 }
 
 void TMemo::ScheduleRedraw()
@@ -176,76 +136,66 @@ void TMemo::RedrawNow()
     UpdateScrollBars();
     UpdateCaret();
     InvalidateRect(Handle(), nullptr, FALSE);
-}
-
-std::wstring_view TMemo::Line(size_t index) const
-{
-    const size_t end = index + 1 < FLineStarts.size() ? FLineStarts[index + 1] : FText.size();
-    return std::wstring_view(FText).substr(FLineStarts[index], end - FLineStarts[index]);
-}
-
-size_t TMemo::CopyText(wchar_t* buffer, size_t room) const
-{
-    // Only what fits is copied: a short request costs little however long the log is.
-    size_t copied = 0;
-    for (size_t i = 0; i < FLineStarts.size() && copied < room; ++i) {
-        std::wstring_view piece = Line(i);
-        if (i > 0) {
-            const size_t breakLength = std::min<size_t>(2, room - copied);
-            std::copy_n(L"\r\n", breakLength, buffer + copied);
-            copied += breakLength;
-        }
-        piece = piece.substr(0, room - copied);
-        std::copy(piece.begin(), piece.end(), buffer + copied);
-        copied += piece.size();
-    }
-    return copied;
+    FAccessibility.RaiseTextChanged();
 }
 
 std::wstring TMemo::SelectedText() const
 {
-    const TPosition from = std::min(FAnchor, FCaret);
-    const TPosition to = std::max(FAnchor, FCaret);
-    if (from.Line == to.Line)
-        return std::wstring(Line(from.Line).substr(from.Column, to.Column - from.Column));
-    std::wstring text(Line(from.Line).substr(from.Column));
-    for (size_t line = from.Line + 1; line < to.Line; ++line)
-        (text += L"\r\n") += Line(line);
-    (text += L"\r\n") += Line(to.Line).substr(0, to.Column);
-    return text;
-}
-
-TMemo::TPosition TMemo::End() const
-{
-    return {FLineStarts.size() - 1, FText.size() - FLineStarts.back()};
+    return FModel.Text(std::min(FAnchor, FCaret), std::max(FAnchor, FCaret));
 }
 
 void TMemo::Select(TPosition anchor, TPosition caret)
 {
-    const auto inText = [this](TPosition position) {
-        const size_t line = std::min(position.Line, FLineStarts.size() - 1);
-        return TPosition{line, std::min(position.Column, Line(line).size())};
-    };
-    FAnchor = inText(anchor);
-    MoveCaret(inText(caret), true);
+    FAnchor = FModel.InText(anchor);
+    MoveCaret(FModel.InText(caret), true);
     FAccessibility.SelectionChanged();
 }
 
-POINT TMemo::PointOf(TPosition position)
+POINT TMemo::ClientPointOf(TPosition position)
 {
     return {FMargin - FLeft + ColumnX(position), (static_cast<int>(position.Line) - FTopLine) * FLineHeight};
 }
 
+POINT TMemo::PointOf(TPosition position)
+{
+    POINT point = ClientPointOf(FModel.InText(position));
+    ClientToScreen(Handle(), &point);
+    return point;
+}
+
+TMemo::TPosition TMemo::PositionAt(POINT point)
+{
+    ScreenToClient(Handle(), &point);
+    return HitTest(point);
+}
+
+std::pair<size_t, size_t> TMemo::LinesInView() const
+{
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    const int rows = std::max(1, (static_cast<int>(client.bottom) + FLineHeight - 1) / FLineHeight);
+    const auto first = static_cast<size_t>(std::min(FTopLine, LineCount() - 1));
+    return {first, first + static_cast<size_t>(rows)};
+}
+
+RECT TMemo::TextRect() const
+{
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    MapWindowPoints(Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return client;
+}
+
 void TMemo::ShowLine(size_t line, bool atTop)
 {
-    const int row = static_cast<int>(std::min(line, FLineStarts.size() - 1));
+    const int row = static_cast<int>(std::min(line, FModel.LineCount() - 1));
     ScrollTo(atTop ? row : row - VisibleLines() + 1, FLeft);
 }
 
 void TMemo::SelectAll()
 {
     FAnchor = {};
-    MoveCaret(End(), true);
+    MoveCaret(FModel.End(), true);
 }
 
 void TMemo::CopySelection() const
@@ -313,16 +263,11 @@ int TMemo::ColumnX(TPosition at)
     return FWidths.Width(Line(at.Line).substr(0, at.Column));
 }
 
-POINT TMemo::CaretPoint()
-{
-    return PointOf(FCaret);
-}
-
 void TMemo::UpdateCaret()
 {
     if (GetFocus() != Handle())
         return;
-    const POINT at = CaretPoint();
+    const POINT at = ClientPointOf(FCaret);
     SetCaretPos(at.x, at.y);
 }
 
@@ -369,30 +314,10 @@ TMemo::TPosition TMemo::LineAtGoalX(size_t line)
     return {line, FWidths.ColumnAt(Line(line), FGoalX)};
 }
 
-TMemo::TPosition TMemo::PreviousWord(TPosition from) const
+void TMemo::StepCaret(TTextUnit unit, bool forward, bool extend)
 {
-    if (from.Column == 0)
-        return from.Line == 0 ? from : TPosition{from.Line - 1, Line(from.Line - 1).size()};
-    const std::wstring_view text = Line(from.Line);
-    size_t column = from.Column;
-    while (column > 0 && IsBlank(text[column - 1]))
-        --column;
-    while (column > 0 && !IsBlank(text[column - 1]))
-        --column;
-    return {from.Line, column};
-}
-
-TMemo::TPosition TMemo::NextWord(TPosition from) const
-{
-    const std::wstring_view text = Line(from.Line);
-    if (from.Column >= text.size())
-        return from.Line + 1 < FLineStarts.size() ? TPosition{from.Line + 1, 0} : from;
-    size_t column = from.Column;
-    while (column < text.size() && !IsBlank(text[column]))
-        ++column;
-    while (column < text.size() && IsBlank(text[column]))
-        ++column;
-    return {from.Line, column};
+    if (const auto to = forward ? FModel.Next(FCaret, unit) : FModel.Previous(FCaret, unit))
+        MoveCaret(*to, extend);
 }
 
 void TMemo::SelectWordAt(POINT point)
@@ -401,17 +326,10 @@ void TMemo::SelectWordAt(POINT point)
     const std::wstring_view text = Line(at.Line);
     if (text.empty())
         return MoveCaret(at, false);
-    const size_t under =
-        std::min(FWidths.CharacterAt(text, static_cast<int>(point.x) + FLeft - FMargin), text.size() - 1);
-    const bool blank = IsBlank(text[under]);
-    size_t first = under;
-    size_t last = under + 1;
-    while (first > 0 && IsBlank(text[first - 1]) == blank)
-        --first;
-    while (last < text.size() && IsBlank(text[last]) == blank)
-        ++last;
-    FAnchor = {at.Line, first};
-    MoveCaret({at.Line, last}, true);
+    const size_t under = FWidths.CharacterAt(text, static_cast<int>(point.x) + FLeft - FMargin);
+    const auto [first, last] = FModel.WordAt({at.Line, under});
+    FAnchor = first;
+    MoveCaret(last, true);
 }
 
 void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client)
@@ -471,7 +389,7 @@ void TMemo::KeyDown(WPARAM key)
     const bool extend = KeyIsDown(VK_SHIFT);
     const TPosition from = std::min(FAnchor, FCaret);
     const TPosition to = std::max(FAnchor, FCaret);
-    const size_t lastLine = FLineStarts.size() - 1;
+    const size_t lastLine = FModel.LineCount() - 1;
     const auto page = static_cast<size_t>(VisibleLines());
     switch (key) {
     case 'A':
@@ -484,30 +402,22 @@ void TMemo::KeyDown(WPARAM key)
             CopySelection();
         break;
     case VK_LEFT:
-        if (control)
-            MoveCaret(PreviousWord(FCaret), extend);
-        else if (!extend && from != to)
+        if (!control && !extend && from != to)
             MoveCaret(from, false);
-        else if (FCaret.Column > 0)
-            MoveCaret({FCaret.Line, FCaret.Column - 1}, extend);
-        else if (FCaret.Line > 0)
-            MoveCaret({FCaret.Line - 1, Line(FCaret.Line - 1).size()}, extend);
+        else
+            StepCaret(control ? TTextUnit::Word : TTextUnit::Character, false, extend);
         break;
     case VK_RIGHT:
-        if (control)
-            MoveCaret(NextWord(FCaret), extend);
-        else if (!extend && from != to)
+        if (!control && !extend && from != to)
             MoveCaret(to, false);
-        else if (FCaret.Column < Line(FCaret.Line).size())
-            MoveCaret({FCaret.Line, FCaret.Column + 1}, extend);
-        else if (FCaret.Line < lastLine)
-            MoveCaret({FCaret.Line + 1, 0}, extend);
+        else
+            StepCaret(control ? TTextUnit::Word : TTextUnit::Character, true, extend);
         break;
     case VK_UP:
         MoveCaret(FCaret.Line > 0 ? LineAtGoalX(FCaret.Line - 1) : TPosition{}, extend, FCaret.Line > 0);
         break;
     case VK_DOWN:
-        MoveCaret(FCaret.Line < lastLine ? LineAtGoalX(FCaret.Line + 1) : End(), extend, FCaret.Line < lastLine);
+        MoveCaret(FCaret.Line < lastLine ? LineAtGoalX(FCaret.Line + 1) : FModel.End(), extend, FCaret.Line < lastLine);
         break;
     case VK_PRIOR:
         // The view and the caret move by the same page, as in an edit box.
@@ -522,7 +432,7 @@ void TMemo::KeyDown(WPARAM key)
         MoveCaret(control ? TPosition{} : TPosition{FCaret.Line, 0}, extend);
         break;
     case VK_END:
-        MoveCaret(control ? End() : TPosition{FCaret.Line, Line(FCaret.Line).size()}, extend);
+        MoveCaret(control ? FModel.End() : TPosition{FCaret.Line, Line(FCaret.Line).size()}, extend);
         break;
     default:
         break;
@@ -557,7 +467,7 @@ void TMemo::ShowContextMenu(LPARAM at)
         // From the keyboard: below the caret, or at the view's edge when the caret is out of view.
         RECT client{};
         GetClientRect(Handle(), &client);
-        const POINT caret = CaretPoint();
+        const POINT caret = ClientPointOf(FCaret);
         point.x = std::clamp(caret.x, 0L, client.right);
         point.y = std::clamp(caret.y + FLineHeight, 0L, client.bottom);
         ClientToScreen(Handle(), &point);
@@ -669,12 +579,12 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateRect(Handle(), nullptr, FALSE);
         return 0;
     case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(FLength);
+        return static_cast<LRESULT>(FModel.Length());
     case WM_GETTEXT: {
         if (wParam == 0)
             return 0;
         auto* buffer = reinterpret_cast<wchar_t*>(lParam);
-        const size_t count = CopyText(buffer, static_cast<size_t>(wParam) - 1);
+        const size_t count = FModel.Copy(buffer, static_cast<size_t>(wParam) - 1);
         buffer[count] = L'\0';
         return static_cast<LRESULT>(count);
     }
@@ -684,10 +594,10 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             Append(reinterpret_cast<const wchar_t*>(lParam));
         return TRUE;
     case EM_SETLIMITTEXT:
-        FLimit = wParam ? static_cast<size_t>(wParam) : DefaultCapacity;
+        FModel.SetLimit(wParam ? static_cast<size_t>(wParam) : TMemoText::DefaultLimit);
         return 0;
     case EM_GETLIMITTEXT:
-        return static_cast<LRESULT>(std::min<size_t>(FLimit, static_cast<size_t>(-1) >> 1));
+        return static_cast<LRESULT>(std::min<size_t>(FModel.Limit(), static_cast<size_t>(-1) >> 1));
     case EM_GETLINECOUNT:
         return LineCount();
     case EM_GETMARGINS:

@@ -146,7 +146,7 @@ HRESULT TMemoAutomationProvider::GetVisibleRanges(SAFEARRAY** result)
     *result = nullptr;
     return WithView([&](IMemoView& view) {
         // From the first line in view to the end of the last one that shows, even in part.
-        const TMemoText& text = view.Text();
+        const TMemoText& text = view.Model();
         const auto [first, afterLast] = view.LinesInView();
         const TTextPosition start = text.InText({first, 0});
         const TTextPosition end = afterLast < text.LineCount() ? TTextPosition{afterLast, 0} : text.End();
@@ -180,7 +180,7 @@ HRESULT TMemoAutomationProvider::get_DocumentRange(Uia::ITextRangeProvider** res
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView& view) { return NewMemoTextRange(Document(), {}, view.Text().End(), result); });
+    return WithView([&](IMemoView& view) { return NewMemoTextRange(Document(), {}, view.Model().End(), result); });
 }
 
 HRESULT TMemoAutomationProvider::get_SupportedTextSelection(Uia::SupportedTextSelection* result)
@@ -202,7 +202,7 @@ HRESULT TMemoAutomationProvider::get_Value(BSTR* result)
         return E_POINTER;
     *result = nullptr;
     return WithView([&](IMemoView& view) {
-        const TMemoText& text = view.Text();
+        const TMemoText& text = view.Model();
         const std::wstring value = text.Text({}, text.End());
         *result = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
         return *result ? S_OK : E_OUTOFMEMORY;

@@ -171,6 +171,7 @@ int TMemoText::Move(TPosition& position, TTextUnit unit, int count, bool wholeUn
     const auto weight = [&](TPosition from, TPosition to) {
         return unit == TTextUnit::Character ? static_cast<long long>(OffsetOf(to) - OffsetOf(from)) : 1LL;
     };
+    // A line break taken whole may carry a move one character past the count.
     long long moved = 0;
     while (moved < count) {
         const std::optional<TPosition> next = Next(position, unit);
@@ -179,7 +180,7 @@ int TMemoText::Move(TPosition& position, TTextUnit unit, int count, bool wholeUn
         moved += weight(position, *next);
         position = *next;
     }
-    while (moved > count) {
+    while (count < 0 && moved > count) {
         const std::optional<TPosition> previous = Previous(position, unit);
         if (!previous)
             break;

@@ -82,7 +82,7 @@ HRESULT TMemoTextRange::WithView(TBody&& body)
         IMemoView* view = FDocument.Link->View;
         if (!view)
             return Uia::ElementNotAvailable;
-        const TMemoText& text = view->Text();
+        const TMemoText& text = view->Model();
         FStart = text.InText(FStart);
         FEnd = std::max(FStart, text.InText(FEnd));
         return body(*view, text);
@@ -99,7 +99,7 @@ TMemoTextRange* TMemoTextRange::Same(Uia::ITextRangeProvider* range) const
     typed->Release();
     if (typed->FDocument.Link != FDocument.Link)
         return nullptr;
-    const TMemoText& text = FDocument.Link->View->Text();
+    const TMemoText& text = FDocument.Link->View->Model();
     typed->FStart = text.InText(typed->FStart);
     typed->FEnd = std::max(typed->FStart, text.InText(typed->FEnd));
     return typed;

@@ -1,0 +1,320 @@
+// The log's text model, with no window: positions, the text between them, steps by every unit, and
+// log text appended in pieces.
+#include "TextPositionPrinter.h"
+#include "u_Exception.h"
+#include "vcl_MemoText.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TPosition = TTextPosition;
+constexpr auto None = std::nullopt;
+
+TMemoText TextOf(std::wstring_view text)
+{
+    TMemoText model;
+    model.Append(text);
+    return model;
+}
+
+std::vector<std::wstring> LinesOf(const TMemoText& model)
+{
+    std::vector<std::wstring> lines;
+    for (size_t i = 0; i < model.LineCount(); ++i)
+        lines.emplace_back(model.Line(i));
+    return lines;
+}
+
+TEST(MemoText, TextBetweenPositionsCountsALineBreakAsTwoAndNeverHalvesIt)
+{
+    const TMemoText model = TextOf(L"ab\r\ncd\r\n\r\nlast");
+    struct TCase {
+        TPosition From;
+        TPosition To;
+        size_t MaxLength;
+        const wchar_t* Expected;
+    };
+    constexpr size_t All = static_cast<size_t>(-1);
+    const TCase cases[] = {
+        {{0, 0}, {3, 4}, All, L"ab\r\ncd\r\n\r\nlast"},
+        {{0, 0}, {1, 2}, All, L"ab\r\ncd"},
+        {{0, 0}, {1, 2}, 2, L"ab"},
+        {{0, 0}, {1, 2}, 3, L"ab"},
+        {{0, 0}, {1, 2}, 4, L"ab\r\n"},
+        {{0, 0}, {1, 2}, 5, L"ab\r\nc"},
+        {{0, 0}, {1, 2}, 0, L""},
+        {{0, 1}, {0, 2}, All, L"b"},
+        {{0, 2}, {1, 0}, All, L"\r\n"},
+        {{1, 2}, {3, 0}, All, L"\r\n\r\n"},
+        {{1, 2}, {3, 0}, 3, L"\r\n"},
+        {{2, 0}, {2, 0}, All, L""},
+        {{1, 0}, {0, 2}, All, L""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(c.From) << " to " << testing::PrintToString(c.To)
+                                        << ", at most " << c.MaxLength);
+        EXPECT_EQ(model.Text(c.From, c.To, c.MaxLength), c.Expected);
+    }
+    EXPECT_EQ(model.Length(), 14u);
+    EXPECT_EQ(model.Length(), model.Text({}, model.End()).size());
+}
+
+TEST(MemoText, OffsetsAndPositionsAgreeWithTheText)
+{
+    const TMemoText model = TextOf(L"ab\r\ncd\r\n");
+    struct TCase {
+        size_t Offset;
+        TPosition Down;
+        TPosition Up; // rounding up
+    };
+    const TCase cases[] = {
+        {0, {0, 0}, {0, 0}}, {2, {0, 2}, {0, 2}}, {3, {0, 2}, {1, 0}}, {4, {1, 0}, {1, 0}},
+        {6, {1, 2}, {1, 2}}, {7, {1, 2}, {2, 0}}, {8, {2, 0}, {2, 0}}, {99, {2, 0}, {2, 0}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Offset);
+        EXPECT_EQ(model.PositionOf(c.Offset), c.Down);
+        EXPECT_EQ(model.PositionOf(c.Offset, true), c.Up);
+        EXPECT_EQ(model.Text({}, c.Down).size(), model.OffsetOf(c.Down));
+    }
+    EXPECT_EQ(model.InText({7, 9}), (TPosition{2, 0}));
+    EXPECT_EQ(model.InText({0, 9}), (TPosition{0, 2}));
+}
+
+// Lines: "copy C:\out\file.bin  done" (26 characters), "", "\tnext", and the empty last line.
+const wchar_t StepsText[] = L"copy C:\\out\\file.bin  done\r\n\r\n\tnext\r\n";
+
+struct TStepCase {
+    TTextUnit Unit;
+    TPosition From;
+    std::optional<TPosition> Next;
+    std::optional<TPosition> Previous;
+};
+
+TEST(MemoText, StepsByEveryUnitFromTheStartTheMiddleLineEndsAndTheEnd)
+{
+    const TMemoText model = TextOf(StepsText);
+    const TPosition end{3, 0};
+    ASSERT_EQ(model.End(), end);
+    using enum TTextUnit;
+    const TStepCase cases[] = {
+        {Character, {0, 0}, TPosition{0, 1}, None},
+        {Character, {0, 12}, TPosition{0, 13}, TPosition{0, 11}},
+        {Character, {0, 26}, TPosition{1, 0}, TPosition{0, 25}},
+        {Character, {1, 0}, TPosition{2, 0}, TPosition{0, 26}},
+        {Character, {2, 5}, end, TPosition{2, 4}},
+        {Character, end, None, TPosition{2, 5}},
+        // Words start at 0, 5 and 22 on the first line, and at every line's end.
+        {Word, {0, 0}, TPosition{0, 5}, None},
+        {Word, {0, 3}, TPosition{0, 5}, TPosition{0, 0}},
+        {Word, {0, 5}, TPosition{0, 22}, TPosition{0, 0}},
+        {Word, {0, 12}, TPosition{0, 22}, TPosition{0, 5}},
+        {Word, {0, 21}, TPosition{0, 22}, TPosition{0, 5}},
+        {Word, {0, 26}, TPosition{1, 0}, TPosition{0, 22}},
+        {Word, {1, 0}, TPosition{2, 0}, TPosition{0, 26}},
+        {Word, {2, 0}, TPosition{2, 1}, TPosition{1, 0}},
+        {Word, {2, 1}, TPosition{2, 5}, TPosition{2, 0}},
+        {Word, end, None, TPosition{2, 5}},
+        {Line, {0, 0}, TPosition{1, 0}, None},
+        {Line, {0, 12}, TPosition{1, 0}, TPosition{0, 0}},
+        {Line, {0, 26}, TPosition{1, 0}, TPosition{0, 0}},
+        {Line, {1, 0}, TPosition{2, 0}, TPosition{0, 0}},
+        {Line, {2, 3}, end, TPosition{2, 0}},
+        {Line, end, None, TPosition{2, 0}},
+        {Document, {0, 0}, end, None},
+        {Document, {0, 12}, end, TPosition{0, 0}},
+        {Document, {2, 5}, end, TPosition{0, 0}},
+        {Document, end, None, TPosition{0, 0}},
+    };
+    for (const TStepCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unit " << static_cast<int>(c.Unit) << " from "
+                                        << testing::PrintToString(c.From));
+        EXPECT_EQ(model.Next(c.From, c.Unit), c.Next);
+        EXPECT_EQ(model.Previous(c.From, c.Unit), c.Previous);
+    }
+}
+
+TEST(MemoText, StepsBackFromTheEndOfALastLineWithText)
+{
+    const TMemoText model = TextOf(L"ab\r\nsome text");
+    const TPosition end{1, 9};
+    using enum TTextUnit;
+    const TStepCase cases[] = {
+        {Character, end, None, TPosition{1, 8}}, {Word, end, None, TPosition{1, 5}}, {Line, end, None, TPosition{1, 0}},
+        {Document, end, None, TPosition{0, 0}},   {Line, {1, 2}, end, TPosition{1, 0}},
+    };
+    for (const TStepCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Unit));
+        EXPECT_EQ(model.Next(c.From, c.Unit), c.Next);
+        EXPECT_EQ(model.Previous(c.From, c.Unit), c.Previous);
+    }
+}
+
+TEST(MemoText, TheUnitAroundAPositionIsEmptyOnTheEmptyLastLine)
+{
+    struct TCase {
+        const wchar_t* Text;
+        TTextUnit Unit;
+        TPosition At;
+        TPosition Start;
+        TPosition End;
+    };
+    const wchar_t log[] = L"x = 1\r\n<< ExitCode = 0\r\n";
+    using enum TTextUnit;
+    const TCase cases[] = {
+        // The caret after Ctrl+End on a run's log, whose last line is empty.
+        {log, Line, {2, 0}, {2, 0}, {2, 0}},
+        {log, Word, {2, 0}, {2, 0}, {2, 0}},
+        {log, Character, {2, 0}, {2, 0}, {2, 0}},
+        {log, Document, {2, 0}, {0, 0}, {2, 0}},
+        {log, Line, {1, 3}, {1, 0}, {2, 0}},
+        {log, Word, {1, 5}, {1, 3}, {1, 12}},
+        {log, Character, {1, 3}, {1, 3}, {1, 4}},
+        {log, Character, {1, 15}, {1, 15}, {2, 0}},
+        {log, Word, {1, 15}, {1, 15}, {2, 0}},
+        {log, Word, {1, 14}, {1, 14}, {1, 15}},
+        {log, Line, {1, 15}, {1, 0}, {2, 0}},
+        // The end of a last line with text is in its last unit.
+        {L"ab\r\nnext", Line, {1, 4}, {1, 0}, {1, 4}},
+        {L"ab\r\nnext", Word, {1, 4}, {1, 0}, {1, 4}},
+        {L"ab\r\nnext", Character, {1, 4}, {1, 3}, {1, 4}},
+        {L"", Line, {0, 0}, {0, 0}, {0, 0}},
+        {L"", Document, {0, 0}, {0, 0}, {0, 0}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unit " << static_cast<int>(c.Unit) << " at "
+                                        << testing::PrintToString(c.At) << " of " << testing::PrintToString(c.Text));
+        const TMemoText model = TextOf(c.Text);
+        const auto [start, end] = model.UnitAround(c.At, c.Unit);
+        EXPECT_EQ(start, c.Start);
+        EXPECT_EQ(end, c.End);
+    }
+}
+
+TEST(MemoText, MovesCountALineBreakAsTwoCharactersTakenWhole)
+{
+    const TMemoText model = TextOf(L"ab\r\ncd");
+    struct TCase {
+        TTextUnit Unit;
+        TPosition From;
+        int Count;
+        TPosition To;
+        int Moved;
+    };
+    using enum TTextUnit;
+    const TCase cases[] = {
+        {Character, {0, 0}, 4, {1, 0}, 4},   {Character, {0, 0}, 3, {1, 0}, 4}, {Character, {0, 0}, 2, {0, 2}, 2},
+        {Character, {0, 0}, 5, {1, 1}, 5},   {Character, {0, 0}, 99, {1, 2}, 6}, {Character, {1, 2}, -99, {0, 0}, -6},
+        {Character, {1, 0}, -1, {0, 2}, -2}, {Character, {1, 1}, 0, {1, 1}, 0},  {Word, {0, 0}, 1, {0, 2}, 1},
+        {Word, {0, 0}, 9, {1, 2}, 3},        {Line, {0, 1}, 5, {1, 2}, 2},       {Line, {1, 1}, -5, {0, 0}, -2},
+        {Document, {0, 1}, 2, {1, 2}, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unit " << static_cast<int>(c.Unit) << " from "
+                                        << testing::PrintToString(c.From) << " by " << c.Count);
+        TPosition at = c.From;
+        EXPECT_EQ(model.Move(at, c.Unit, c.Count), c.Moved);
+        EXPECT_EQ(at, c.To);
+        if (c.Unit == Character) {
+            EXPECT_EQ(static_cast<long long>(model.OffsetOf(at)) - static_cast<long long>(model.OffsetOf(c.From)),
+                      c.Moved);
+        }
+    }
+    // Moved by whole units, a position stops short of an end where no unit begins.
+    TPosition at{0, 1};
+    EXPECT_EQ(model.Move(at, Line, 5, true), 1);
+    EXPECT_EQ(at, (TPosition{1, 0}));
+}
+
+TEST(MemoText, TheWordAtAPositionIsTheRunOfCharactersOrBlanksThere)
+{
+    const TMemoText model = TextOf(L"copy C:\\data\\my_file.txt\tnow  \r\n\r\nx");
+    struct TCase {
+        TPosition At;
+        TPosition First;
+        TPosition Last;
+    };
+    const TCase cases[] = {
+        {{0, 0}, {0, 0}, {0, 4}},   {{0, 3}, {0, 0}, {0, 4}},   {{0, 4}, {0, 4}, {0, 5}},
+        {{0, 15}, {0, 5}, {0, 24}}, {{0, 24}, {0, 24}, {0, 25}}, {{0, 26}, {0, 25}, {0, 28}},
+        {{0, 29}, {0, 28}, {0, 30}}, {{0, 30}, {0, 28}, {0, 30}}, {{1, 0}, {1, 0}, {1, 0}},
+        {{2, 0}, {2, 0}, {2, 1}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.At));
+        const auto [first, last] = model.WordAt(c.At);
+        EXPECT_EQ(first, c.First);
+        EXPECT_EQ(last, c.Last);
+    }
+}
+
+TEST(MemoText, AppendsLogTextInPiecesAsAConsoleShowsIt)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<std::wstring> Pieces;
+        std::vector<std::wstring> Lines;
+    };
+    const TCase cases[] = {
+        {"CrLfEndsALine", {L"a\r\nb"}, {L"a", L"b"}},
+        {"CrLfSplitAcrossPieces", {L"a\r", L"\nb"}, {L"a", L"b"}},
+        {"LoneLfEndsALine", {L"a\nb\n"}, {L"a", L"b", L""}},
+        {"LoneCrReplacesTheLine", {L"50%", L"\r60%"}, {L"60%"}},
+        {"LoneCrsWithinAPiece", {L"x\r\n10%\r20%\r", L"30%\r\n"}, {L"x", L"30%", L""}},
+        {"LoneCrBeforeALineBreak", {L"a\rb\r\n"}, {L"b", L""}},
+        {"CrAtTheEndWaitsForWhatFollows", {L"done\r"}, {L"done"}},
+        {"CrAtTheEndThenAnEmptyPiece", {L"done\r", L""}, {L"done"}},
+        {"CrThenCrLf", {L"abc\r\r\nnext"}, {L"", L"next"}},
+        {"LoneCrOnAnEmptyLastLine", {L"line\r\n", L"\rnew"}, {L"line", L"new"}},
+        {"LoneCrAloneInAPiece", {L"ab", L"\r", L"c"}, {L"c"}},
+        {"ReSentGrowingLine", {L">> tool\r\n", L"progress .", L"\rprogress ..", L"\rprogress ... done\r\n"},
+         {L">> tool", L"progress ... done", L""}},
+        {"Nothing", {}, {L""}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemoText model;
+        for (const std::wstring& piece : c.Pieces)
+            model.Append(piece);
+        EXPECT_EQ(LinesOf(model), c.Lines);
+        EXPECT_EQ(model.Length(), model.Text({}, model.End()).size());
+    }
+}
+
+TEST(MemoText, AppendSaysFromWhereTheTextIsNew)
+{
+    struct TCase {
+        const wchar_t* Before;
+        const wchar_t* Added;
+        TPosition From;
+    };
+    const TCase cases[] = {
+        {L"abc", L"d", {0, 3}},         {L"abc", L"\rxy", {0, 0}},       {L"a\r\nb", L"\r\nc", {1, 1}},
+        {L"a\r\nb", L"c\r\nd\re", {1, 1}}, {L"a\r", L"\nb", {0, 1}}, {L"a\r", L"b", {0, 0}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(c.Before) << " + " << testing::PrintToString(c.Added));
+        TMemoText model = TextOf(c.Before);
+        EXPECT_EQ(model.Append(c.Added), c.From);
+    }
+}
+
+TEST(MemoText, TextPastTheLimitIsRefusedAndLeavesTheTextAsItWas)
+{
+    TMemoText model;
+    model.SetLimit(7);
+    model.Append(L"abc\r\nd");
+    EXPECT_THROW(model.Append(L"ef"), Exception);
+    EXPECT_EQ(LinesOf(model), (std::vector<std::wstring>{L"abc", L"d"}));
+    // A line that a lone CR replaces gives its room back.
+    model.Append(L"\rxy");
+    EXPECT_EQ(LinesOf(model), (std::vector<std::wstring>{L"abc", L"xy"}));
+    EXPECT_EQ(model.Length(), 7u);
+}
+
+} // namespace

@@ -1,0 +1,551 @@
+// The log's UI Automation provider and its ranges over the text model, with no window: a plain view
+// of fixed-width characters stands where the log's window would.
+#include "TextRangeQueries.h"
+#include "u_Exception.h"
+#include "vcl_MemoAutomationProvider.h"
+#include "vcl_MemoView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Text in a view of 20 lines of fixed-width characters, 8 pixels wide and 16 high, whose text starts
+// at (100, 200) on the screen. Selecting, drawing and scrolling raise Failure while it is set.
+class TPlainView final : public IMemoView {
+public:
+    static constexpr LONG Left = 100;
+    static constexpr LONG Top = 200;
+    static constexpr LONG CharWidth = 8;
+    static constexpr int Height = 16;
+    static constexpr size_t Rows = 20;
+
+    TMemoText& Edit() noexcept { return FModel; }
+    size_t TopLine() const noexcept { return FTop; }
+    std::exception_ptr Failure;
+
+    const TMemoText& Model() const noexcept override { return FModel; }
+    TTextPosition Anchor() const noexcept override { return FAnchor; }
+    TTextPosition Caret() const noexcept override { return FCaret; }
+    void Select(TTextPosition anchor, TTextPosition caret) override
+    {
+        Fail();
+        FAnchor = FModel.InText(anchor);
+        FCaret = FModel.InText(caret);
+    }
+    POINT PointOf(TTextPosition position) override
+    {
+        Fail();
+        return {Left + static_cast<LONG>(position.Column) * CharWidth,
+                Top + (static_cast<LONG>(position.Line) - static_cast<LONG>(FTop)) * Height};
+    }
+    TTextPosition PositionAt(POINT point) override
+    {
+        Fail();
+        const auto line = static_cast<size_t>(std::max(0L, static_cast<LONG>(FTop) + (point.y - Top) / Height));
+        const auto column = static_cast<size_t>(std::max(0L, (point.x - Left + CharWidth / 2) / CharWidth));
+        return FModel.InText({line, column});
+    }
+    int LineHeight() const noexcept override { return Height; }
+    std::pair<size_t, size_t> LinesInView() const override { return {FTop, FTop + Rows}; }
+    RECT TextRect() const override { return {Left, Top, Left + 40 * CharWidth, Top + static_cast<LONG>(Rows) * Height}; }
+    void ShowLine(size_t line, bool atTop) override
+    {
+        Fail();
+        FTop = atTop ? line : line + 1 - std::min(line + 1, Rows);
+    }
+    HWND Window() const noexcept override { return nullptr; }
+
+private:
+    void Fail() const
+    {
+        if (Failure)
+            std::rethrow_exception(Failure);
+    }
+
+    TMemoText FModel;
+    TTextPosition FAnchor;
+    TTextPosition FCaret;
+    size_t FTop = 0;
+};
+
+class MemoTextRangeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Link = std::make_shared<TMemoViewLink>(TMemoViewLink{&View});
+        Provider = TInterfacePtr<IRawElementProviderSimple>::Adopt(new TMemoAutomationProvider(Link, L"Log", L"mmoLog"));
+        Text = PatternOf<Uia::ITextProvider>(*Provider.Get(), Uia::TextPatternId, Uia::IID_ITextProvider);
+        ASSERT_TRUE(Text);
+    }
+
+    TInterfacePtr<Uia::ITextRangeProvider> DocumentRange() const
+    {
+        TInterfacePtr<Uia::ITextRangeProvider> range;
+        EXPECT_EQ(Text->get_DocumentRange(range.Put()), S_OK);
+        return range;
+    }
+    TInterfacePtr<Uia::ITextRangeProvider> PointAt(int characters) const { return PointIn(*Text.Get(), characters); }
+    TInterfacePtr<Uia::ITextRangeProvider> Selection() const
+    {
+        SAFEARRAY* array = nullptr;
+        EXPECT_EQ(Text->GetSelection(&array), S_OK);
+        auto ranges = RangesOf(array);
+        EXPECT_EQ(ranges.size(), 1u);
+        return ranges.empty() ? TInterfacePtr<Uia::ITextRangeProvider>() : ranges[0];
+    }
+    // The text from a range's start to the end of the document.
+    std::wstring TextAfter(Uia::ITextRangeProvider& range) const
+    {
+        const auto rest = DocumentRange();
+        rest->MoveEndpointByRange(Uia::TextPatternRangeEndpoint_Start, &range, Uia::TextPatternRangeEndpoint_Start);
+        return TextOf(*rest.Get());
+    }
+
+    TPlainView View;
+    TMemoViewLinkPtr Link;
+    TInterfacePtr<IRawElementProviderSimple> Provider;
+    TInterfacePtr<Uia::ITextProvider> Text;
+};
+
+TEST_F(MemoTextRangeTest, DocumentRangeAndValueHoldTheLogsText)
+{
+    View.Edit().Append(L"first\r\nsecond line\nthird");
+    const std::wstring all = L"first\r\nsecond line\r\nthird";
+    const auto document = DocumentRange();
+    EXPECT_EQ(TextOf(*document.Get()), all);
+    EXPECT_EQ(TextOf(*document.Get(), 9), all.substr(0, 9));
+    EXPECT_EQ(TextOf(*document.Get(), 0), L"");
+    TBstr none;
+    EXPECT_EQ(document->GetText(-2, none.Put()), E_INVALIDARG);
+
+    auto value = PatternOf<Uia::IValueProvider>(*Provider.Get(), Uia::ValuePatternId, Uia::IID_IValueProvider);
+    TBstr text;
+    ASSERT_EQ(value->get_Value(text.Put()), S_OK);
+    EXPECT_EQ(text.Text(), all);
+
+    // A range keeps the ends it was given: later output is not in the one handed out before it came,
+    // and is in the document range asked for after it.
+    View.Edit().Append(L" and more");
+    EXPECT_EQ(TextOf(*document.Get()), all);
+    EXPECT_EQ(TextOf(*DocumentRange().Get()), all + L" and more");
+}
+
+TEST_F(MemoTextRangeTest, ALineBreakCountsTwoCharactersInEveryMoveCompareAndText)
+{
+    View.Edit().Append(L"ab\r\ncd");
+    const auto document = DocumentRange();
+    EXPECT_EQ(TextOf(*document.Get()), L"ab\r\ncd");
+    int order = 0;
+    EXPECT_EQ(document->CompareEndpoints(Uia::TextPatternRangeEndpoint_End, document.Get(),
+                                         Uia::TextPatternRangeEndpoint_Start, &order), S_OK);
+    EXPECT_EQ(order, 6);
+    EXPECT_EQ(TextAfter(*PointAt(4).Get()), L"cd");
+    EXPECT_EQ(TextOf(*document.Get(), 3), L"ab");
+    EXPECT_EQ(TextOf(*document.Get(), 4), L"ab\r\n");
+
+    // A move that would end inside the line break takes it whole, and counts it.
+    const auto point = PointAt(2);
+    int moved = 0;
+    ASSERT_EQ(point->Move(Uia::TextUnit_Character, 1, &moved), S_OK);
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(TextAfter(*point.Get()), L"cd");
+    ASSERT_EQ(point->Move(Uia::TextUnit_Character, -1, &moved), S_OK);
+    EXPECT_EQ(moved, -2);
+    EXPECT_EQ(point->CompareEndpoints(Uia::TextPatternRangeEndpoint_Start, document.Get(),
+                                      Uia::TextPatternRangeEndpoint_Start, &order), S_OK);
+    EXPECT_EQ(order, 2);
+
+    // Found text that takes part of a line break takes all of it.
+    TInterfacePtr<Uia::ITextRangeProvider> found;
+    TBstr lf;
+    *lf.Put() = SysAllocString(L"b\r");
+    ASSERT_EQ(document->FindText(*lf.Put(), FALSE, FALSE, found.Put()), S_OK);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(TextOf(*found.Get()), L"b\r\n");
+}
+
+TEST_F(MemoTextRangeTest, OnTheEmptyLastLineALineAWordAndACharacterAreEmpty)
+{
+    View.Edit().Append(L">> tool unpack\r\n<< ExitCode = 0\r\n");
+    const TTextPosition end = View.Model().End();
+    View.Select(end, end);
+    for (const Uia::TextUnit unit : {Uia::TextUnit_Line, Uia::TextUnit_Word, Uia::TextUnit_Character}) {
+        SCOPED_TRACE(unit);
+        const auto caret = Selection();
+        ASSERT_EQ(caret->ExpandToEnclosingUnit(unit), S_OK);
+        EXPECT_EQ(TextOf(*caret.Get()), L"");
+    }
+    // Line by line from the top, each line is read once, the empty last line too.
+    const auto line = PointAt(0);
+    line->ExpandToEnclosingUnit(Uia::TextUnit_Line);
+    const std::wstring lines[] = {L">> tool unpack\r\n", L"<< ExitCode = 0\r\n", L""};
+    for (const std::wstring& expected : lines) {
+        SCOPED_TRACE(testing::PrintToString(expected));
+        EXPECT_EQ(TextOf(*line.Get()), expected);
+        int moved = 0;
+        ASSERT_EQ(line->Move(Uia::TextUnit_Line, 1, &moved), S_OK);
+        EXPECT_EQ(moved, expected.empty() ? 0 : 1);
+    }
+}
+
+TEST_F(MemoTextRangeTest, MovesLineByLineOverTheLog)
+{
+    const std::vector<std::wstring> lines = {L">> tool unpack", L"Unpacking", L"", L"  component 1",
+                                             L"<< ExitCode = 0"};
+    for (size_t i = 0; i < lines.size(); ++i)
+        View.Edit().Append(lines[i] + (i + 1 < lines.size() ? L"\r\n" : L""));
+
+    const auto range = PointAt(0);
+    ASSERT_EQ(range->ExpandToEnclosingUnit(Uia::TextUnit_Line), S_OK);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(TextOf(*range.Get()), lines[i] + (i + 1 < lines.size() ? L"\r\n" : L""));
+        int moved = 0;
+        ASSERT_EQ(range->Move(Uia::TextUnit_Line, 1, &moved), S_OK);
+        EXPECT_EQ(moved, i + 1 < lines.size() ? 1 : 0);
+    }
+    int moved = 0;
+    range->Move(Uia::TextUnit_Line, -3, &moved);
+    EXPECT_EQ(moved, -3);
+    EXPECT_EQ(TextOf(*range.Get()), lines[1] + L"\r\n");
+    range->Move(Uia::TextUnit_Line, -5, &moved);
+    EXPECT_EQ(moved, -1);
+    // A paragraph is a line: the log does not wrap.
+    range->Move(Uia::TextUnit_Paragraph, 3, &moved);
+    EXPECT_EQ(moved, 3);
+    EXPECT_EQ(TextOf(*range.Get()), lines[3] + L"\r\n");
+
+    // The end moves on by lines too, and the start follows an end moved back past it.
+    range->MoveEndpointByUnit(Uia::TextPatternRangeEndpoint_End, Uia::TextUnit_Line, 1, &moved);
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(TextOf(*range.Get()), lines[3] + L"\r\n" + lines[4]);
+    range->MoveEndpointByUnit(Uia::TextPatternRangeEndpoint_End, Uia::TextUnit_Line, -4, &moved);
+    EXPECT_EQ(moved, -4);
+    EXPECT_EQ(TextOf(*range.Get()), L"");
+}
+
+TEST_F(MemoTextRangeTest, ExpandsToTheUnitAroundAPoint)
+{
+    // The first line has 26 characters, its line break two more.
+    View.Edit().Append(L"copy C:\\out\\file.bin  done\r\nnext");
+    const wchar_t* const all = L"copy C:\\out\\file.bin  done\r\nnext";
+    struct TCase {
+        int At; // characters from the start
+        Uia::TextUnit Unit;
+        const wchar_t* Expected;
+    };
+    const TCase cases[] = {
+        {0, Uia::TextUnit_Character, L"c"},
+        {26, Uia::TextUnit_Character, L"\r\n"},
+        {32, Uia::TextUnit_Character, L"t"},
+        {2, Uia::TextUnit_Word, L"copy "},
+        // The word that Ctrl+Right goes over: a space or a tab ends it, nothing else on the line.
+        {5, Uia::TextUnit_Word, L"C:\\out\\file.bin  "},
+        {6, Uia::TextUnit_Word, L"C:\\out\\file.bin  "},
+        {16, Uia::TextUnit_Word, L"C:\\out\\file.bin  "},
+        {21, Uia::TextUnit_Word, L"C:\\out\\file.bin  "},
+        {24, Uia::TextUnit_Word, L"done"},
+        {26, Uia::TextUnit_Word, L"\r\n"},
+        {28, Uia::TextUnit_Word, L"next"},
+        {32, Uia::TextUnit_Word, L"next"},
+        {12, Uia::TextUnit_Line, L"copy C:\\out\\file.bin  done\r\n"},
+        {28, Uia::TextUnit_Line, L"next"},
+        {12, Uia::TextUnit_Format, all},
+        {12, Uia::TextUnit_Page, all},
+        {12, Uia::TextUnit_Document, all},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.At << ", unit " << c.Unit);
+        const auto range = PointAt(c.At);
+        ASSERT_EQ(range->ExpandToEnclosingUnit(c.Unit), S_OK);
+        EXPECT_EQ(TextOf(*range.Get()), c.Expected);
+    }
+}
+
+TEST_F(MemoTextRangeTest, WordsAndCharactersMoveTheInsertionPoint)
+{
+    View.Edit().Append(L"one two\r\nthree");
+    struct TCase {
+        Uia::TextUnit Unit;
+        int Count;
+        int Moved;
+        const wchar_t* TextAfter; // from the insertion point to the end
+    };
+    const TCase cases[] = {
+        {Uia::TextUnit_Character, 3, 3, L" two\r\nthree"},
+        {Uia::TextUnit_Character, 9, 9, L"three"},
+        {Uia::TextUnit_Character, 8, 9, L"three"},
+        {Uia::TextUnit_Character, 20, 14, L""},
+        {Uia::TextUnit_Word, 1, 1, L"two\r\nthree"},
+        {Uia::TextUnit_Word, 2, 2, L"\r\nthree"},
+        {Uia::TextUnit_Word, 3, 3, L"three"},
+        {Uia::TextUnit_Word, 5, 4, L""},
+        {Uia::TextUnit_Document, 1, 1, L""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unit " << c.Unit << ", count " << c.Count);
+        const auto point = PointAt(0);
+        int moved = 0;
+        ASSERT_EQ(point->Move(c.Unit, c.Count, &moved), S_OK);
+        EXPECT_EQ(moved, c.Moved);
+        EXPECT_EQ(TextAfter(*point.Get()), c.TextAfter);
+    }
+}
+
+TEST_F(MemoTextRangeTest, ComparesRangesAndEndpoints)
+{
+    View.Edit().Append(L"abc\r\ndef");
+    const auto document = DocumentRange();
+    const auto line = PointAt(5);
+    line->ExpandToEnclosingUnit(Uia::TextUnit_Line);
+    BOOL same = TRUE;
+    EXPECT_EQ(document->Compare(line.Get(), &same), S_OK);
+    EXPECT_FALSE(same);
+    TInterfacePtr<Uia::ITextRangeProvider> clone;
+    ASSERT_EQ(line->Clone(clone.Put()), S_OK);
+    EXPECT_EQ(line->Compare(clone.Get(), &same), S_OK);
+    EXPECT_TRUE(same);
+
+    int order = 0;
+    // The second line starts 5 characters after the first: "abc" and its line break.
+    EXPECT_EQ(line->CompareEndpoints(Uia::TextPatternRangeEndpoint_Start, document.Get(),
+                                     Uia::TextPatternRangeEndpoint_Start, &order), S_OK);
+    EXPECT_EQ(order, 5);
+    EXPECT_EQ(document->CompareEndpoints(Uia::TextPatternRangeEndpoint_Start, line.Get(),
+                                         Uia::TextPatternRangeEndpoint_End, &order), S_OK);
+    EXPECT_EQ(order, -8);
+    EXPECT_EQ(document->CompareEndpoints(Uia::TextPatternRangeEndpoint_End, line.Get(),
+                                         Uia::TextPatternRangeEndpoint_End, &order), S_OK);
+    EXPECT_EQ(order, 0);
+}
+
+TEST_F(MemoTextRangeTest, RectanglesCoverTheTextOfEachLineAndNoneForAnEmptyRange)
+{
+    View.Edit().Append(L"abc\r\ndefgh\r\n");
+    SAFEARRAY* array = nullptr;
+    const auto empty = PointAt(1);
+    ASSERT_EQ(empty->GetBoundingRectangles(&array), S_OK);
+    ASSERT_NE(array, nullptr);
+    EXPECT_TRUE(RectanglesOf(array).empty());
+
+    const auto range = PointAt(1);
+    int moved = 0;
+    range->MoveEndpointByUnit(Uia::TextPatternRangeEndpoint_End, Uia::TextUnit_Character, 7, &moved);
+    ASSERT_EQ(TextOf(*range.Get()), L"bc\r\ndef");
+    ASSERT_EQ(range->GetBoundingRectangles(&array), S_OK);
+    const std::vector<double> expected = {108, 200, 16, 16, 100, 216, 24, 16};
+    EXPECT_EQ(RectanglesOf(array), expected);
+
+    // A range that ends at the start of a line holds only the break before it.
+    range->ExpandToEnclosingUnit(Uia::TextUnit_Line);
+    ASSERT_EQ(range->GetBoundingRectangles(&array), S_OK);
+    EXPECT_EQ(RectanglesOf(array), (std::vector<double>{100, 200, 24, 16}));
+}
+
+TEST_F(MemoTextRangeTest, SelectsScrollsAndFindsThePositionAtAPoint)
+{
+    for (int i = 0; i < 50; ++i)
+        View.Edit().Append(L"line " + std::to_wstring(i) + L"\r\n");
+    const auto line = PointAt(0);
+    int moved = 0;
+    ASSERT_EQ(line->Move(Uia::TextUnit_Line, 30, &moved), S_OK);
+    ASSERT_EQ(line->ExpandToEnclosingUnit(Uia::TextUnit_Word), S_OK);
+    ASSERT_EQ(line->Select(), S_OK);
+    EXPECT_EQ(View.Anchor(), (TTextPosition{30, 0}));
+    EXPECT_EQ(View.Caret(), (TTextPosition{30, 5}));
+    ASSERT_EQ(line->ScrollIntoView(FALSE), S_OK);
+    EXPECT_EQ(View.TopLine(), 11u);
+    ASSERT_EQ(line->ScrollIntoView(TRUE), S_OK);
+    EXPECT_EQ(View.TopLine(), 30u);
+
+    TInterfacePtr<Uia::ITextRangeProvider> atPoint;
+    ASSERT_EQ(Text->RangeFromPoint({TPlainView::Left + 17, TPlainView::Top + 2 * TPlainView::Height + 3}, atPoint.Put()),
+              S_OK);
+    atPoint->ExpandToEnclosingUnit(Uia::TextUnit_Line);
+    EXPECT_EQ(TextOf(*atPoint.Get()), L"line 32\r\n");
+
+    SAFEARRAY* array = nullptr;
+    ASSERT_EQ(Text->GetVisibleRanges(&array), S_OK);
+    const auto visible = RangesOf(array);
+    ASSERT_EQ(visible.size(), 1u);
+    const std::wstring shown = TextOf(*visible[0].Get());
+    EXPECT_TRUE(shown.starts_with(L"line 30\r\n")) << testing::PrintToString(shown);
+    EXPECT_TRUE(shown.ends_with(L"line 49\r\n")) << testing::PrintToString(shown);
+}
+
+// A method of the provider or of a range, called as a client would.
+struct TCall {
+    const char* Name;
+    std::function<HRESULT(Uia::ITextProvider&, IRawElementProviderSimple&, Uia::ITextRangeProvider&)> Call;
+};
+
+std::vector<TCall> EveryCall()
+{
+    using TText = Uia::ITextProvider;
+    using TElement = IRawElementProviderSimple;
+    using TRange = Uia::ITextRangeProvider;
+    return {
+        {"Clone", [](TText&, TElement&, TRange& r) { TInterfacePtr<TRange> out; return r.Clone(out.Put()); }},
+        {"Compare", [](TText&, TElement&, TRange& r) { BOOL out = FALSE; return r.Compare(&r, &out); }},
+        {"CompareEndpoints",
+         [](TText&, TElement&, TRange& r) {
+             int out = 0;
+             return r.CompareEndpoints(Uia::TextPatternRangeEndpoint_Start, &r, Uia::TextPatternRangeEndpoint_End, &out);
+         }},
+        {"ExpandToEnclosingUnit", [](TText&, TElement&, TRange& r) { return r.ExpandToEnclosingUnit(Uia::TextUnit_Line); }},
+        {"FindAttribute",
+         [](TText&, TElement&, TRange& r) {
+             VARIANT value;
+             VariantInit(&value);
+             TInterfacePtr<TRange> out;
+             return r.FindAttribute(Uia::IsReadOnlyAttributeId, value, FALSE, out.Put());
+         }},
+        {"FindText",
+         [](TText&, TElement&, TRange& r) {
+             TBstr text;
+             *text.Put() = SysAllocString(L"b");
+             TInterfacePtr<TRange> out;
+             return r.FindText(*text.Put(), FALSE, FALSE, out.Put());
+         }},
+        {"GetAttributeValue",
+         [](TText&, TElement&, TRange& r) {
+             VARIANT out;
+             const HRESULT result = r.GetAttributeValue(Uia::IsReadOnlyAttributeId, &out);
+             VariantClear(&out);
+             return result;
+         }},
+        {"GetBoundingRectangles",
+         [](TText&, TElement&, TRange& r) {
+             SAFEARRAY* out = nullptr;
+             const HRESULT result = r.GetBoundingRectangles(&out);
+             RectanglesOf(out);
+             return result;
+         }},
+        {"GetEnclosingElement", [](TText&, TElement&, TRange& r) { TInterfacePtr<TElement> out; return r.GetEnclosingElement(out.Put()); }},
+        {"GetText", [](TText&, TElement&, TRange& r) { TBstr out; return r.GetText(-1, out.Put()); }},
+        {"Move", [](TText&, TElement&, TRange& r) { int out = 0; return r.Move(Uia::TextUnit_Word, 1, &out); }},
+        {"MoveEndpointByUnit",
+         [](TText&, TElement&, TRange& r) {
+             int out = 0;
+             return r.MoveEndpointByUnit(Uia::TextPatternRangeEndpoint_End, Uia::TextUnit_Character, 1, &out);
+         }},
+        {"MoveEndpointByRange",
+         [](TText&, TElement&, TRange& r) {
+             return r.MoveEndpointByRange(Uia::TextPatternRangeEndpoint_End, &r, Uia::TextPatternRangeEndpoint_End);
+         }},
+        {"Select", [](TText&, TElement&, TRange& r) { return r.Select(); }},
+        {"AddToSelection", [](TText&, TElement&, TRange& r) { return r.AddToSelection(); }},
+        {"RemoveFromSelection", [](TText&, TElement&, TRange& r) { return r.RemoveFromSelection(); }},
+        {"ScrollIntoView", [](TText&, TElement&, TRange& r) { return r.ScrollIntoView(TRUE); }},
+        {"GetChildren",
+         [](TText&, TElement&, TRange& r) {
+             SAFEARRAY* out = nullptr;
+             const HRESULT result = r.GetChildren(&out);
+             RangesOf(out);
+             return result;
+         }},
+        {"GetSelection",
+         [](TText& t, TElement&, TRange&) {
+             SAFEARRAY* out = nullptr;
+             const HRESULT result = t.GetSelection(&out);
+             RangesOf(out);
+             return result;
+         }},
+        {"GetVisibleRanges",
+         [](TText& t, TElement&, TRange&) {
+             SAFEARRAY* out = nullptr;
+             const HRESULT result = t.GetVisibleRanges(&out);
+             RangesOf(out);
+             return result;
+         }},
+        {"RangeFromPoint",
+         [](TText& t, TElement&, TRange&) {
+             TInterfacePtr<TRange> out;
+             return t.RangeFromPoint({TPlainView::Left, TPlainView::Top}, out.Put());
+         }},
+        {"get_DocumentRange", [](TText& t, TElement&, TRange&) { TInterfacePtr<TRange> out; return t.get_DocumentRange(out.Put()); }},
+        {"get_SupportedTextSelection",
+         [](TText& t, TElement&, TRange&) {
+             Uia::SupportedTextSelection out{};
+             return t.get_SupportedTextSelection(&out);
+         }},
+        {"GetPatternProvider",
+         [](TText&, TElement& e, TRange&) {
+             TInterfacePtr<IUnknown> out;
+             return e.GetPatternProvider(Uia::TextPatternId, out.Put());
+         }},
+        {"GetPropertyValue",
+         [](TText&, TElement& e, TRange&) {
+             VARIANT out;
+             const HRESULT result = e.GetPropertyValue(Uia::NamePropertyId, &out);
+             VariantClear(&out);
+             return result;
+         }},
+        {"get_Value",
+         [](TText&, TElement& e, TRange&) {
+             TInterfacePtr<Uia::IValueProvider> value;
+             e.QueryInterface(Uia::IID_IValueProvider, reinterpret_cast<void**>(value.Put()));
+             TBstr out;
+             return value->get_Value(out.Put());
+         }},
+        {"get_IsReadOnly",
+         [](TText&, TElement& e, TRange&) {
+             TInterfacePtr<Uia::IValueProvider> value;
+             e.QueryInterface(Uia::IID_IValueProvider, reinterpret_cast<void**>(value.Put()));
+             BOOL out = FALSE;
+             return value->get_IsReadOnly(&out);
+         }},
+    };
+}
+
+TEST_F(MemoTextRangeTest, AnswersElementNotAvailableOnceTheViewHasGone)
+{
+    View.Edit().Append(L"abc\r\ndef");
+    const auto range = DocumentRange();
+    Link->View = nullptr;
+    for (const TCall& c : EveryCall()) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Call(*Text.Get(), *Provider.Get(), *range.Get()), Uia::ElementNotAvailable);
+    }
+}
+
+TEST_F(MemoTextRangeTest, NoExceptionLeavesAMethodButItsHresult)
+{
+    View.Edit().Append(L"abc\r\ndef");
+    const auto range = DocumentRange();
+    // The calls that select, draw or scroll, where the view raises.
+    const std::vector<std::string> failing = {"GetBoundingRectangles", "Select", "ScrollIntoView", "RangeFromPoint"};
+    struct TCase {
+        const char* Name;
+        std::exception_ptr Failure;
+        HRESULT Expected;
+    };
+    const TCase cases[] = {
+        {"OutOfMemory", std::make_exception_ptr(std::bad_alloc()), E_OUTOFMEMORY},
+        {"StandardError", std::make_exception_ptr(std::runtime_error("failed")), E_FAIL},
+        {"OurOwn", std::make_exception_ptr(Exception(L"failed")), E_FAIL},
+    };
+    for (const TCase& c : cases) {
+        View.Failure = c.Failure;
+        for (const TCall& call : EveryCall()) {
+            SCOPED_TRACE(testing::Message() << c.Name << ", " << call.Name);
+            const bool fails = std::find(failing.begin(), failing.end(), call.Name) != failing.end();
+            const HRESULT result = call.Call(*Text.Get(), *Provider.Get(), *range.Get());
+            if (fails)
+                EXPECT_EQ(result, c.Expected);
+            else
+                EXPECT_TRUE(SUCCEEDED(result) || result == Uia::InvalidOperation) << std::hex << result;
+        }
+    }
+}
+
+} // namespace

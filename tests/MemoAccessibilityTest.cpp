@@ -1,6 +1,7 @@
 // The log and the path fields as assistive tools see them: the log's UI Automation provider, with its
 // Text and Value patterns, and the names of the fields and their browse buttons.
 #include "MainWindowFixture.h"
+#include "TextRangeQueries.h"
 #include "WindowQueries.h"
 #include "u_InterfacePtr.h"
 #include "vcl_UiAutomation.h"
@@ -18,60 +19,6 @@ namespace {
 
 // IAccessible's identifier; MinGW-w64's 64-bit uuid and oleacc libraries both define IID_IAccessible.
 constexpr IID AccessibleInterface{0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
-
-// A string handed out by a COM call, freed when the holder goes.
-class TBstr {
-public:
-    TBstr() = default;
-    TBstr(const TBstr&) = delete;
-    TBstr& operator=(const TBstr&) = delete;
-    ~TBstr() { SysFreeString(FValue); }
-    BSTR* Put() { return &FValue; }
-    std::wstring Text() const { return FValue ? std::wstring(FValue, SysStringLen(FValue)) : std::wstring(); }
-
-private:
-    BSTR FValue = nullptr;
-};
-
-std::wstring TextOf(Uia::ITextRangeProvider& range, int maxLength = -1)
-{
-    TBstr text;
-    EXPECT_EQ(range.GetText(maxLength, text.Put()), S_OK);
-    return text.Text();
-}
-
-template <class T>
-TInterfacePtr<T> PatternOf(IRawElementProviderSimple& provider, PATTERNID pattern, const IID& iid)
-{
-    TInterfacePtr<IUnknown> unknown;
-    EXPECT_EQ(provider.GetPatternProvider(pattern, unknown.Put()), S_OK);
-    TInterfacePtr<T> typed;
-    if (unknown)
-        unknown->QueryInterface(iid, reinterpret_cast<void**>(typed.Put()));
-    return typed;
-}
-
-// The ranges in a SAFEARRAY that a call handed out; the array goes with the call.
-std::vector<TInterfacePtr<Uia::ITextRangeProvider>> RangesOf(SAFEARRAY* array)
-{
-    std::vector<TInterfacePtr<Uia::ITextRangeProvider>> ranges;
-    if (!array)
-        return ranges;
-    LONG low = 0;
-    LONG high = -1;
-    SafeArrayGetLBound(array, 1, &low);
-    SafeArrayGetUBound(array, 1, &high);
-    for (LONG i = low; i <= high; ++i) {
-        IUnknown* unknown = nullptr;
-        SafeArrayGetElement(array, &i, &unknown);
-        TInterfacePtr<Uia::ITextRangeProvider> range;
-        unknown->QueryInterface(Uia::IID_ITextRangeProvider, reinterpret_cast<void**>(range.Put()));
-        unknown->Release();
-        ranges.push_back(std::move(range));
-    }
-    SafeArrayDestroy(array);
-    return ranges;
-}
 
 class MemoProviderTest : public MemoAccessibilityTest {
 protected:
@@ -91,15 +38,26 @@ protected:
         return range;
     }
 
-    // A range collapsed at the start of the text, moved on by that many characters.
-    TInterfacePtr<Uia::ITextRangeProvider> PointAt(int characters) const
+    TInterfacePtr<Uia::ITextRangeProvider> Selection() const
     {
-        TInterfacePtr<Uia::ITextRangeProvider> range = DocumentRange();
-        range->MoveEndpointByRange(Uia::TextPatternRangeEndpoint_End, range.Get(), Uia::TextPatternRangeEndpoint_Start);
-        int moved = 0;
-        range->Move(Uia::TextUnit_Character, characters, &moved);
-        EXPECT_EQ(moved, characters);
-        return range;
+        SAFEARRAY* array = nullptr;
+        EXPECT_EQ(Text->GetSelection(&array), S_OK);
+        auto ranges = RangesOf(array);
+        EXPECT_EQ(ranges.size(), 1u);
+        return ranges.empty() ? TInterfacePtr<Uia::ITextRangeProvider>() : ranges[0];
+    }
+
+    // Presses a key in the log, with Ctrl and Shift as asked.
+    void Press(WPARAM key, bool control = false, bool shift = false) const
+    {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = control ? 0x80 : 0;
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        SendMessageW(Form->mmoLog.Handle(), WM_KEYDOWN, key, 1);
+        keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
     }
 
     TInterfacePtr<IRawElementProviderSimple> Provider;
@@ -204,156 +162,6 @@ TEST_F(MemoAccessibilityTest, ClientsFindTheDocumentThroughTheWindow)
     EXPECT_EQ(view.ControlType, Uia::DocumentControlTypeId);
 }
 
-TEST_F(MemoProviderTest, DocumentRangeAndValueHoldTheLogsText)
-{
-    Form->mmoLog.Append(L"first\r\nsecond line\nthird");
-    const std::wstring all = L"first\r\nsecond line\r\nthird";
-    const auto document = DocumentRange();
-    EXPECT_EQ(TextOf(*document.Get()), all);
-    EXPECT_EQ(TextOf(*document.Get(), 9), all.substr(0, 9));
-    EXPECT_EQ(TextOf(*document.Get(), 0), L"");
-    TBstr none;
-    EXPECT_EQ(document->GetText(-2, none.Put()), E_INVALIDARG);
-
-    auto value = PatternOf<Uia::IValueProvider>(*Provider.Get(), Uia::ValuePatternId, Uia::IID_IValueProvider);
-    TBstr text;
-    ASSERT_EQ(value->get_Value(text.Put()), S_OK);
-    EXPECT_EQ(text.Text(), all);
-
-    // Later output is in the range already handed out: it spans the document, not its old ends.
-    Form->mmoLog.Append(L" and more");
-    EXPECT_EQ(TextOf(*DocumentRange().Get()), all + L" and more");
-}
-
-TEST_F(MemoProviderTest, MovesLineByLineOverTheLog)
-{
-    const std::vector<std::wstring> lines = {L">> tool unpack", L"Unpacking", L"", L"  component 1",
-                                             L"<< ExitCode = 0"};
-    for (size_t i = 0; i < lines.size(); ++i)
-        Form->mmoLog.Append(lines[i] + (i + 1 < lines.size() ? L"\r\n" : L""));
-
-    const auto range = PointAt(0);
-    ASSERT_EQ(range->ExpandToEnclosingUnit(Uia::TextUnit_Line), S_OK);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(TextOf(*range.Get()), lines[i] + (i + 1 < lines.size() ? L"\r\n" : L""));
-        int moved = 0;
-        ASSERT_EQ(range->Move(Uia::TextUnit_Line, 1, &moved), S_OK);
-        EXPECT_EQ(moved, i + 1 < lines.size() ? 1 : 0);
-    }
-    int moved = 0;
-    range->Move(Uia::TextUnit_Line, -3, &moved);
-    EXPECT_EQ(moved, -3);
-    EXPECT_EQ(TextOf(*range.Get()), lines[1] + L"\r\n");
-    range->Move(Uia::TextUnit_Line, -5, &moved);
-    EXPECT_EQ(moved, -1);
-    // A paragraph is a line: the log does not wrap.
-    range->Move(Uia::TextUnit_Paragraph, 3, &moved);
-    EXPECT_EQ(moved, 3);
-    EXPECT_EQ(TextOf(*range.Get()), lines[3] + L"\r\n");
-
-    // The end moves on by lines too, and the start follows an end moved back past it.
-    range->MoveEndpointByUnit(Uia::TextPatternRangeEndpoint_End, Uia::TextUnit_Line, 1, &moved);
-    EXPECT_EQ(moved, 1);
-    EXPECT_EQ(TextOf(*range.Get()), lines[3] + L"\r\n" + lines[4]);
-    range->MoveEndpointByUnit(Uia::TextPatternRangeEndpoint_End, Uia::TextUnit_Line, -4, &moved);
-    EXPECT_EQ(moved, -4);
-    EXPECT_EQ(TextOf(*range.Get()), L"");
-}
-
-TEST_F(MemoProviderTest, ExpandsToTheUnitAroundAPoint)
-{
-    Form->mmoLog.Append(L"copy C:\\out\\file.bin  done\r\nnext");
-    struct TCase {
-        int At; // characters from the start
-        Uia::TextUnit Unit;
-        const wchar_t* Expected;
-    };
-    const TCase cases[] = {
-        {0, Uia::TextUnit_Character, L"c"},
-        {26, Uia::TextUnit_Character, L"\r\n"},
-        {2, Uia::TextUnit_Word, L"copy "},
-        {5, Uia::TextUnit_Word, L"C"},
-        {6, Uia::TextUnit_Word, L":\\"},
-        {9, Uia::TextUnit_Word, L"out"},
-        {16, Uia::TextUnit_Word, L"."},
-        {17, Uia::TextUnit_Word, L"bin  "},
-        {21, Uia::TextUnit_Word, L"bin  "},
-        {24, Uia::TextUnit_Word, L"done\r\n"},
-        {28, Uia::TextUnit_Word, L"next"},
-        {31, Uia::TextUnit_Word, L"next"},
-        {12, Uia::TextUnit_Line, L"copy C:\\out\\file.bin  done\r\n"},
-        {27, Uia::TextUnit_Line, L"next"},
-        {12, Uia::TextUnit_Format, L"copy C:\\out\\file.bin  done\r\nnext"},
-        {12, Uia::TextUnit_Page, L"copy C:\\out\\file.bin  done\r\nnext"},
-        {12, Uia::TextUnit_Document, L"copy C:\\out\\file.bin  done\r\nnext"},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "at " << c.At << ", unit " << c.Unit);
-        const auto range = PointAt(c.At);
-        ASSERT_EQ(range->ExpandToEnclosingUnit(c.Unit), S_OK);
-        EXPECT_EQ(TextOf(*range.Get()), c.Expected);
-    }
-}
-
-TEST_F(MemoProviderTest, WordsAndCharactersMoveTheInsertionPoint)
-{
-    Form->mmoLog.Append(L"one two\r\nthree");
-    struct TCase {
-        Uia::TextUnit Unit;
-        int Count;
-        int Moved;
-        const wchar_t* TextAfter; // from the insertion point to the end
-    };
-    const TCase cases[] = {
-        {Uia::TextUnit_Character, 3, 3, L" two\r\nthree"},
-        {Uia::TextUnit_Character, 8, 8, L"three"},
-        {Uia::TextUnit_Character, 20, 13, L""},
-        {Uia::TextUnit_Word, 1, 1, L"two\r\nthree"},
-        {Uia::TextUnit_Word, 2, 2, L"three"},
-        {Uia::TextUnit_Word, 5, 3, L""},
-        {Uia::TextUnit_Document, 1, 1, L""},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "unit " << c.Unit << ", count " << c.Count);
-        const auto point = PointAt(0);
-        int moved = 0;
-        ASSERT_EQ(point->Move(c.Unit, c.Count, &moved), S_OK);
-        EXPECT_EQ(moved, c.Moved);
-        const auto rest = DocumentRange();
-        rest->MoveEndpointByRange(Uia::TextPatternRangeEndpoint_Start, point.Get(),
-                                  Uia::TextPatternRangeEndpoint_Start);
-        EXPECT_EQ(TextOf(*rest.Get()), c.TextAfter);
-    }
-}
-
-TEST_F(MemoProviderTest, ComparesRangesAndEndpoints)
-{
-    Form->mmoLog.Append(L"abc\r\ndef");
-    const auto document = DocumentRange();
-    const auto line = PointAt(5);
-    line->ExpandToEnclosingUnit(Uia::TextUnit_Line);
-    BOOL same = TRUE;
-    EXPECT_EQ(document->Compare(line.Get(), &same), S_OK);
-    EXPECT_FALSE(same);
-    TInterfacePtr<Uia::ITextRangeProvider> clone;
-    ASSERT_EQ(line->Clone(clone.Put()), S_OK);
-    EXPECT_EQ(line->Compare(clone.Get(), &same), S_OK);
-    EXPECT_TRUE(same);
-
-    int order = 0;
-    // The second line starts 4 characters after the first: "abc" and its line break.
-    EXPECT_EQ(line->CompareEndpoints(Uia::TextPatternRangeEndpoint_Start, document.Get(),
-                                     Uia::TextPatternRangeEndpoint_Start, &order), S_OK);
-    EXPECT_EQ(order, 4);
-    EXPECT_EQ(document->CompareEndpoints(Uia::TextPatternRangeEndpoint_Start, line.Get(),
-                                         Uia::TextPatternRangeEndpoint_End, &order), S_OK);
-    EXPECT_EQ(order, -7);
-    EXPECT_EQ(document->CompareEndpoints(Uia::TextPatternRangeEndpoint_End, line.Get(),
-                                         Uia::TextPatternRangeEndpoint_End, &order), S_OK);
-    EXPECT_EQ(order, 0);
-}
-
 TEST_F(MemoProviderTest, SelectionAfterCtrlAIsTheWholeLog)
 {
     Form->mmoLog.Append(L"first\r\nsecond\r\nlast");
@@ -363,13 +171,7 @@ TEST_F(MemoProviderTest, SelectionAfterCtrlAIsTheWholeLog)
     ASSERT_EQ(before.size(), 1u);
     EXPECT_EQ(TextOf(*before[0].Get()), L"");
 
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    SendMessageW(Form->mmoLog.Handle(), WM_KEYDOWN, 'A', 1);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
+    Press('A', true);
 
     ASSERT_EQ(Text->GetSelection(&array), S_OK);
     auto after = RangesOf(array);
@@ -383,10 +185,10 @@ TEST_F(MemoProviderTest, SelectionAfterCtrlAIsTheWholeLog)
 TEST_F(MemoProviderTest, SelectingARangeSelectsItsText)
 {
     Form->mmoLog.Append(L"first\r\nsecond\r\nlast");
-    const auto line = PointAt(8);
+    const auto line = PointIn(*Text.Get(), 8);
     line->ExpandToEnclosingUnit(Uia::TextUnit_Word);
     ASSERT_EQ(line->Select(), S_OK);
-    EXPECT_EQ(Form->mmoLog.SelectedText(), L"second\r\n");
+    EXPECT_EQ(Form->mmoLog.SelectedText(), L"second");
     EXPECT_EQ(line->AddToSelection(), Uia::InvalidOperation);
 }
 
@@ -410,23 +212,57 @@ TEST_F(MemoProviderTest, VisibleRangeAndPointFollowTheView)
     POINT point = Form->mmoLog.PointOf({top + 2, 0});
     point.x += 1;
     point.y += 1;
-    ClientToScreen(Form->mmoLog.Handle(), &point);
     TInterfacePtr<Uia::ITextRangeProvider> atPoint;
     ASSERT_EQ(Text->RangeFromPoint({static_cast<double>(point.x), static_cast<double>(point.y)}, atPoint.Put()), S_OK);
+    // The point is between two characters, where an empty range has no rectangles.
+    SAFEARRAY* rectangles = nullptr;
+    ASSERT_EQ(atPoint->GetBoundingRectangles(&rectangles), S_OK);
+    EXPECT_TRUE(RectanglesOf(rectangles).empty());
     atPoint->ExpandToEnclosingUnit(Uia::TextUnit_Line);
     EXPECT_EQ(TextOf(*atPoint.Get()), std::wstring(Form->mmoLog.Line(top + 2)) + L"\r\n");
 
     // The rectangle of that line is where the line is drawn.
-    SAFEARRAY* rectangles = nullptr;
     ASSERT_EQ(atPoint->GetBoundingRectangles(&rectangles), S_OK);
-    double* values = nullptr;
-    SafeArrayAccessData(rectangles, reinterpret_cast<void**>(&values));
-    ASSERT_EQ(rectangles->rgsabound[0].cElements, 4u);
+    const std::vector<double> values = RectanglesOf(rectangles);
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[0], point.x - 1);
     EXPECT_EQ(values[1], point.y - 1);
     EXPECT_EQ(values[3], Form->mmoLog.LineHeight());
     EXPECT_GT(values[2], 0);
-    SafeArrayUnaccessData(rectangles);
-    SafeArrayDestroy(rectangles);
+}
+
+TEST_F(MemoProviderTest, DownFromTheTopReadsEachLineOnceAndTheEmptyLastLineAsEmpty)
+{
+    Form->mmoLog.Append(L">> tool unpack\r\n<< ExitCode = 0\r\n");
+    SetFocus(Form->mmoLog.Handle());
+    Press(VK_HOME, true);
+    const std::wstring lines[] = {L">> tool unpack\r\n", L"<< ExitCode = 0\r\n", L""};
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0)
+            Press(VK_DOWN);
+        for (const Uia::TextUnit unit : {Uia::TextUnit_Line, Uia::TextUnit_Character}) {
+            const auto caret = Selection();
+            ASSERT_EQ(caret->ExpandToEnclosingUnit(unit), S_OK);
+            EXPECT_EQ(TextOf(*caret.Get()), unit == Uia::TextUnit_Line ? lines[i] : lines[i].substr(0, 1));
+        }
+    }
+}
+
+TEST_F(MemoProviderTest, CtrlRightGoesOverTheWordThatAutomationReads)
+{
+    Form->mmoLog.Append(L"copy C:\\out\\file.bin  done\r\nnext");
+    SetFocus(Form->mmoLog.Handle());
+    Press(VK_HOME, true);
+    for (const wchar_t* word : {L"copy ", L"C:\\out\\file.bin  ", L"done", L"\r\n", L"next"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(word)));
+        const auto caret = Selection();
+        ASSERT_EQ(caret->ExpandToEnclosingUnit(Uia::TextUnit_Word), S_OK);
+        EXPECT_EQ(TextOf(*caret.Get()), word);
+        Press(VK_RIGHT, true, true);
+        EXPECT_EQ(Form->mmoLog.SelectedText(), word);
+        Press(VK_RIGHT);
+    }
 }
 
 TEST_F(MemoProviderTest, AnswersElementNotAvailableOnceTheLogIsGone)

@@ -2,6 +2,7 @@
 // of fixed-width characters stands where the log's window would.
 #include "TextRangeQueries.h"
 #include "u_Exception.h"
+#include "vcl_MemoAccessibility.h"
 #include "vcl_MemoAutomationProvider.h"
 #include "vcl_MemoView.h"
 
@@ -546,6 +547,79 @@ TEST_F(MemoTextRangeTest, NoExceptionLeavesAMethodButItsHresult)
                 EXPECT_TRUE(SUCCEEDED(result) || result == Uia::InvalidOperation) << std::hex << result;
         }
     }
+}
+
+TEST_F(MemoTextRangeTest, TheProviderAndItsRangesHaveOneIdentityEach)
+{
+    const auto range = DocumentRange();
+    const auto identity = [](IUnknown& object, const IID& iid) {
+        TInterfacePtr<IUnknown> asked;
+        EXPECT_EQ(object.QueryInterface(iid, reinterpret_cast<void**>(asked.Put())), S_OK);
+        TInterfacePtr<IUnknown> unknown;
+        EXPECT_EQ(asked->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(unknown.Put())), S_OK);
+        return unknown.Get();
+    };
+    IUnknown* const provider = identity(*Provider.Get(), IID_IUnknown);
+    for (const IID* iid : {&IID_IRawElementProviderSimple, &Uia::IID_ITextProvider, &Uia::IID_IValueProvider})
+        EXPECT_EQ(identity(*Provider.Get(), *iid), provider);
+    EXPECT_EQ(identity(*range.Get(), Uia::IID_ITextRangeProvider), identity(*range.Get(), IID_IUnknown));
+    void* other = nullptr;
+    EXPECT_EQ(Provider->QueryInterface(Uia::IID_ITextRangeProvider, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(range->QueryInterface(Uia::IID_ITextProvider, &other), E_NOINTERFACE);
+    EXPECT_EQ(Provider->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+}
+
+// UI Automation's core as far as events go: clients listen, and each event raised is counted.
+int TextChangedEvents = 0;
+
+BOOL WINAPI Listening()
+{
+    return TRUE;
+}
+
+HRESULT WINAPI CountEvent(IRawElementProviderSimple*, EVENTID event)
+{
+    if (event == Uia::TextChangedEventId)
+        ++TextChangedEvents;
+    return S_OK;
+}
+
+const Uia::TCore& CountingCore()
+{
+    static const Uia::TCore core = [] {
+        Uia::TCore counting;
+        counting.ClientsAreListening = Listening;
+        counting.RaiseAutomationEvent = CountEvent;
+        return counting;
+    }();
+    return core;
+}
+
+TEST(MemoAccessibility, TextChangesRaiseOneEventWhenTheViewCatchesUp)
+{
+    TPlainView view;
+    TMemoAccessibility accessibility(view, L"mmoLog", CountingCore);
+    TextChangedEvents = 0;
+    accessibility.TextChanged();
+    accessibility.RaiseTextChanged();
+    EXPECT_EQ(TextChangedEvents, 0) << "no client has asked for the provider yet";
+
+    const auto provider = accessibility.Provider();
+    for (int piece = 0; piece < 3; ++piece) {
+        view.Edit().Append(L"piece\r\n");
+        accessibility.TextChanged();
+    }
+    EXPECT_EQ(TextChangedEvents, 0);
+    accessibility.RaiseTextChanged();
+    EXPECT_EQ(TextChangedEvents, 1);
+    accessibility.RaiseTextChanged();
+    EXPECT_EQ(TextChangedEvents, 1);
+
+    // The view's window going takes the provider's link to it.
+    accessibility.Disconnect();
+    VARIANT name;
+    EXPECT_EQ(provider->GetPropertyValue(Uia::NamePropertyId, &name), Uia::ElementNotAvailable);
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-TMemoAccessibility::TMemoAccessibility(IMemoView& view, std::wstring automationId)
-    : FView(view), FAutomationId(std::move(automationId))
+TMemoAccessibility::TMemoAccessibility(IMemoView& view, std::wstring automationId, TCoreSource core)
+    : FView(view), FCore(core), FAutomationId(std::move(automationId))
 {
 }
 
@@ -25,7 +25,7 @@ LRESULT TMemoAccessibility::ObjectFor(WPARAM wParam, LPARAM lParam)
 {
     // Unfiltered, as the platform asks: UI Automation then serves the MSAA clients of the log too, and
     // leaves the objects that are not its own (the scroll bars) to the system.
-    const auto& core = Uia::Core();
+    const Uia::TCore& core = FCore();
     if (!core.ReturnRawElementProvider)
         return DefWindowProcW(FView.Window(), WM_GETOBJECT, wParam, lParam);
     return core.ReturnRawElementProvider(FView.Window(), wParam, lParam, Provider().Get());
@@ -45,7 +45,7 @@ void TMemoAccessibility::Disconnect() noexcept
 {
     if (!FProvider)
         return;
-    const auto& core = Uia::Core();
+    const Uia::TCore& core = FCore();
     if (core.DisconnectProvider)
         core.DisconnectProvider(FProvider.Get());
     if (core.ReturnRawElementProvider && IsWindow(FView.Window()))
@@ -64,7 +64,7 @@ void TMemoAccessibility::Raise(EVENTID event) const noexcept
 {
     if (!FProvider)
         return;
-    const auto& core = Uia::Core();
+    const Uia::TCore& core = FCore();
     if (core.ClientsAreListening && core.RaiseAutomationEvent && core.ClientsAreListening())
         core.RaiseAutomationEvent(FProvider.Get(), event);
 }

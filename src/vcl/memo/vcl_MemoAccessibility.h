@@ -13,8 +13,12 @@ class TMemoAutomationProvider;
 // the view reports costs a pointer test; after that, events go out only while clients listen.
 class TMemoAccessibility {
 public:
+    // Where the functions of UI Automation's core come from: called only once a client has asked
+    // for the provider, so that the DLL is loaded only then.
+    using TCoreSource = const Uia::TCore& (*)();
+
     // The automation id is the name of the view's control.
-    TMemoAccessibility(IMemoView& view, std::wstring automationId);
+    TMemoAccessibility(IMemoView& view, std::wstring automationId, TCoreSource core = Uia::Core);
     TMemoAccessibility(const TMemoAccessibility&) = delete;
     TMemoAccessibility& operator=(const TMemoAccessibility&) = delete;
     ~TMemoAccessibility();
@@ -51,6 +55,7 @@ private:
     void Raise(EVENTID event) const noexcept;
 
     IMemoView& FView;
+    TCoreSource FCore;
     std::wstring FName;
     std::wstring FAutomationId;
     TMemoViewLinkPtr FLink;

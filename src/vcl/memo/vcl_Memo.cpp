@@ -1,11 +1,7 @@
 #include "vcl_Memo.h"
 
-#include "vcl_Application.h"
-
-#include "u_Exception.h"
 
 #include <algorithm>
-#include <limits>
 #include <windowsx.h>
 
 namespace {

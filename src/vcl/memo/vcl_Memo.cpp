@@ -1,6 +1,5 @@
 #include "vcl_Memo.h"
 
-
 #include <algorithm>
 #include <windowsx.h>
 

@@ -34,6 +34,7 @@ TEST(ComObject, CountsEveryReferenceTakenAndDroppedOnManyThreadsAtOnce)
     constexpr int Rounds = 200'000;
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
+    threads.reserve(Threads);
     for (int i = 0; i < Threads; ++i)
         threads.emplace_back([&] {
             while (!go) {

@@ -36,8 +36,8 @@ TEST(MemoText, TextBetweenPositionsCountsALineBreakAsTwoAndNeverHalvesIt)
     struct TCase {
         TPosition From;
         TPosition To;
-        size_t MaxLength;
-        const wchar_t* Expected;
+        size_t MaxLength = 0;
+        const wchar_t* Expected = nullptr;
     };
     constexpr size_t All = static_cast<size_t>(-1);
     const TCase cases[] = {
@@ -68,7 +68,7 @@ TEST(MemoText, OffsetsAndPositionsAgreeWithTheText)
 {
     const TMemoText model = TextOf(L"ab\r\ncd\r\n");
     struct TCase {
-        size_t Offset;
+        size_t Offset = 0;
         TPosition Down;
         TPosition Up; // rounding up
     };
@@ -90,7 +90,7 @@ TEST(MemoText, OffsetsAndPositionsAgreeWithTheText)
 const wchar_t StepsText[] = L"copy C:\\out\\file.bin  done\r\n\r\n\tnext\r\n";
 
 struct TStepCase {
-    TTextUnit Unit;
+    TTextUnit Unit = TTextUnit::Character;
     TPosition From;
     std::optional<TPosition> Next;
     std::optional<TPosition> Previous;
@@ -158,8 +158,8 @@ TEST(MemoText, StepsBackFromTheEndOfALastLineWithText)
 TEST(MemoText, TheUnitAroundAPositionIsEmptyOnTheEmptyLastLine)
 {
     struct TCase {
-        const wchar_t* Text;
-        TTextUnit Unit;
+        const wchar_t* Text = nullptr;
+        TTextUnit Unit = TTextUnit::Character;
         TPosition At;
         TPosition Start;
         TPosition End;
@@ -200,11 +200,11 @@ TEST(MemoText, MovesCountALineBreakAsTwoCharactersTakenWhole)
 {
     const TMemoText model = TextOf(L"ab\r\ncd");
     struct TCase {
-        TTextUnit Unit;
+        TTextUnit Unit = TTextUnit::Character;
         TPosition From;
-        int Count;
+        int Count = 0;
         TPosition To;
-        int Moved;
+        int Moved = 0;
     };
     using enum TTextUnit;
     const TCase cases[] = {
@@ -289,8 +289,8 @@ TEST(MemoText, AppendsLogTextInPiecesAsAConsoleShowsIt)
 TEST(MemoText, AppendSaysFromWhereTheTextIsNew)
 {
     struct TCase {
-        const wchar_t* Before;
-        const wchar_t* Added;
+        const wchar_t* Before = nullptr;
+        const wchar_t* Added = nullptr;
         TPosition From;
     };
     const TCase cases[] = {

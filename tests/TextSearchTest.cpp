@@ -1,0 +1,99 @@
+#include "vcl_TextSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Lines kept as strings, read as the log's lines are.
+class TLines : public ITextLines {
+public:
+    explicit TLines(std::wstring_view text)
+    {
+        for (size_t start = 0;;) {
+            const size_t end = text.find(L'\n', start);
+            FLines.emplace_back(text.substr(start, end == std::wstring_view::npos ? end : end - start));
+            if (end == std::wstring_view::npos)
+                break;
+            start = end + 1;
+        }
+    }
+    size_t LineCount() const override { return FLines.size(); }
+    std::wstring_view LineText(size_t index) const override { return FLines[index]; }
+
+private:
+    std::vector<std::wstring> FLines;
+};
+
+constexpr size_t None = static_cast<size_t>(-1);
+
+struct TSearchCase {
+    const char* Name;
+    const wchar_t* Text; // lines separated by "\n"
+    const wchar_t* What;
+    bool MatchCase;
+    bool WholeWord;
+    bool Down;
+    TTextPosition From;
+    TTextPosition Found; // line None: no match
+};
+
+void PrintTo(const TSearchCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TSearchCase SearchCases[] = {
+    {"DownFromStart", L"a component\ncomponent", L"component", false, false, true, {0, 0}, {0, 2}},
+    {"DownStartsAtFrom", L"a component\ncomponent", L"component", false, false, true, {0, 2}, {0, 2}},
+    {"DownPastFromGoesToNextLine", L"a component\ncomponent", L"component", false, false, true, {0, 3}, {1, 0}},
+    {"DownStopsAtTheEnd", L"component\nnothing", L"component", false, false, true, {0, 1}, {None, 0}},
+    {"UpEndsAtFrom", L"component x component", L"component", false, false, false, {0, 21}, {0, 12}},
+    {"UpBeforeFrom", L"component x component", L"component", false, false, false, {0, 20}, {0, 0}},
+    {"UpGoesToEarlierLines", L"component\nx\ncompo", L"component", false, false, false, {2, 5}, {0, 0}},
+    {"UpStopsAtTheStart", L"nothing\ncomponent", L"component", false, false, false, {1, 8}, {None, 0}},
+    {"IgnoresCase", L"x COMPONENT", L"Component", false, false, true, {0, 0}, {0, 2}},
+    {"IgnoresCaseBeyondAscii", L"x \u00c4RGER", L"\u00e4rger", false, false, true, {0, 0}, {0, 2}},
+    {"MatchCaseSkipsOtherCase", L"COMPONENT component", L"component", true, false, true, {0, 0}, {0, 10}},
+    {"MatchCaseUp", L"component COMPONENT", L"COMPONENT", true, false, false, {0, 19}, {0, 10}},
+    {"MatchCaseNone", L"COMPONENT", L"component", true, false, true, {0, 0}, {None, 0}},
+    {"WholeWordSkipsPartOfAWord", L"components component", L"component", false, true, true, {0, 0}, {0, 11}},
+    {"WholeWordUp", L"component components", L"component", false, true, false, {0, 20}, {0, 0}},
+    {"WholeWordAtPunctuation", L"(component).dat", L"component", false, true, true, {0, 0}, {0, 1}},
+    {"WholeWordNotAfterALetter", L"subcomponent", L"component", false, true, true, {0, 0}, {None, 0}},
+    {"WholeWordNotBeforeADigit", L"component2", L"component", false, true, true, {0, 0}, {None, 0}},
+    {"WholeWordWithBlanksInside", L"an unpacked file", L"unpacked file", false, true, true, {0, 0}, {0, 3}},
+    {"AcrossALineBreakIsNone", L"compo\nnent", L"componen", false, false, true, {0, 0}, {None, 0}},
+    {"AcrossALineBreakIsNoneUp", L"compo\nnent", L"ponen", false, false, false, {1, 3}, {None, 0}},
+    {"ABreakInWhatMatchesNothing", L"compo\nnent", L"compo\r\nnent", false, false, true, {0, 0}, {None, 0}},
+    {"OverlappingDown", L"aaa", L"aa", false, false, true, {0, 1}, {0, 1}},
+    {"OverlappingUp", L"aaa", L"aa", false, false, false, {0, 3}, {0, 1}},
+    {"LongerThanEveryLine", L"ab\ncd", L"abcd", false, false, true, {0, 0}, {None, 0}},
+    {"EmptyLinesOnTheWay", L"\n\n\nx", L"x", false, false, true, {0, 0}, {3, 0}},
+    {"EmptyWhatFindsNothing", L"abc", L"", false, false, true, {0, 0}, {None, 0}},
+    {"FromPastTheLastLineUp", L"x\ny", L"x", false, false, false, {5, 0}, {0, 0}},
+};
+
+class TextSearchTable : public ::testing::TestWithParam<TSearchCase> {};
+
+TEST_P(TextSearchTable, FindsWhatNotepadFinds)
+{
+    const TSearchCase& c = GetParam();
+    const TLines lines(c.Text);
+    const auto found = FindText(lines, {c.What, c.MatchCase, c.WholeWord, c.Down}, c.From);
+    if (c.Found.Line == None) {
+        EXPECT_FALSE(found.has_value());
+        return;
+    }
+    ASSERT_TRUE(found.has_value());
+    const TTextPosition to{c.Found.Line, c.Found.Column + std::wstring_view(c.What).size()};
+    EXPECT_EQ(*found, (TTextMatch{c.Found, to}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextSearchTable, ::testing::ValuesIn(SearchCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+} // namespace

@@ -83,7 +83,7 @@ TEST_P(TextSearchTable, FindsWhatNotepadFinds)
 {
     const TSearchCase& c = GetParam();
     const TLines lines(c.Text);
-    const auto found = FindText(lines, {c.What, c.MatchCase, c.WholeWord, c.Down}, c.From);
+    const auto found = FindInLines(lines, {c.What, c.MatchCase, c.WholeWord, c.Down}, c.From);
     if (c.Found.Line == None) {
         EXPECT_FALSE(found.has_value());
         return;

@@ -1,6 +1,9 @@
 #include "frm_Main.h"
 
 #include "frm_Main_Form.h"
+#include "u_FieldPath.h"
+#include "u_FileSystem.h"
+#include "u_PathCombine.h"
 #include "vcl_Application.h"
 #include "vcl_Dialogs.h"
 
@@ -57,6 +60,7 @@ TfrmMain::TfrmMain()
     btnClearLog.OnClick = [this](TObject& sender) { btnClearLogClick(sender); };
     btnExit.OnClick = [this](TObject& sender) { btnExitClick(sender); };
     mmoLog.SetAccessibleName(L"Log");
+    mmoLog.OnSaveFolder = [this] { return LogSaveFolder(); };
 }
 
 void TfrmMain::FormCreate(TObject&)
@@ -84,6 +88,18 @@ TRunRequest TfrmMain::CurrentRequest() const
 {
     return {FAppDir,           pgc1.ActivePageIndex(), edtOpenFileUnpack.Text(), diredtUnpack.Text(),
             diredtPack.Text(), edtOutFilePack.Text(),  cbbType.ItemIndex()};
+}
+
+std::wstring TfrmMain::LogSaveFolder() const
+{
+    // Unpack writes into its output folder; Pack writes a file, in the folder that holds it.
+    const bool unpack = pgc1.ActivePageIndex() == 0;
+    const std::wstring typed = FieldPath(unpack ? diredtUnpack.Text() : edtOutFilePack.Text());
+    if (typed.empty())
+        return {};
+    const std::wstring output = CombinePath(FAppDir, typed);
+    const std::wstring folder = unpack ? output : output.substr(0, output.find_last_of(L'\\') + 1);
+    return FolderExists(folder) ? folder : std::wstring();
 }
 
 void TfrmMain::btnRunClick(TObject&)

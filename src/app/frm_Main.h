@@ -45,6 +45,8 @@ public:
 
 private:
     TRunRequest CurrentRequest() const;
+    // The folder of the shown page's output, where the log is saved, when that folder exists.
+    std::wstring LogSaveFolder() const;
     // The field that a message of the Run request is about, if any.
     const TControl* FieldControl(TRequestField field) const;
     // Runs the packer tool with Run disabled and the taskbar button busy; returns its exit code.

@@ -93,8 +93,22 @@ void TApplication::Terminate()
     PostQuitMessage(0);
 }
 
+void TApplication::AddModelessDialog(HWND dialog)
+{
+    FModelessDialogs.push_back(dialog);
+}
+
+void TApplication::RemoveModelessDialog(HWND dialog) noexcept
+{
+    std::erase(FModelessDialogs, dialog);
+}
+
 void TApplication::Dispatch(MSG& message)
 {
+    // By index: a dialog that a key closes leaves the list while IsDialogMessage runs.
+    for (size_t i = 0; i < FModelessDialogs.size(); ++i)
+        if (IsDialogMessageW(FModelessDialogs[i], &message))
+            return;
     if (FMainForm && FMainForm->PreTranslateMessage(message))
         return;
     if (FMainForm && IsDialogMessageW(FMainForm->Handle(), &message))

@@ -36,6 +36,9 @@ public:
     void Run();
     // Handles every message that is waiting, then returns.
     void ProcessMessages();
+    // A modeless dialog's keys reach it through both message loops while it is listed here.
+    void AddModelessDialog(HWND dialog);
+    void RemoveModelessDialog(HWND dialog) noexcept;
     // Asks the message loop to end.
     void Terminate();
     bool Terminated() const noexcept { return FTerminated; }
@@ -59,6 +62,7 @@ private:
 
     std::vector<std::unique_ptr<TForm>> FForms;
     TForm* FMainForm = nullptr;
+    std::vector<HWND> FModelessDialogs;
     bool FTerminated = false;
 };
 

@@ -9,6 +9,8 @@
 
 #include <shobjidl.h>
 
+#include <vector>
+
 namespace {
 
 // The system's text for a failure, or its code where the system has none.
@@ -29,10 +31,16 @@ void Check(HRESULT result)
         throw Exception(L"The dialog failed: " + FailureText(result));
 }
 
+// The file types a Save dialog offers, and the extension it adds to a bare name.
+struct TSaveTypes {
+    std::span<const TFileType> Types;
+    const wchar_t* DefaultExtension = nullptr;
+};
+
 // The path the user chose in a common item dialog; empty when the user cancelled it. A dialog that
 // fails raises Exception with the system's text.
 std::wstring ShowItemDialog(REFCLSID dialogClass, HWND owner, FILEOPENDIALOGOPTIONS extraOptions,
-                            const std::wstring& title, const TDialogStart& start)
+                            const std::wstring& title, const TDialogStart& start, const TSaveTypes& saveTypes = {})
 {
     TInterfacePtr<IFileDialog> dialog;
     Check(CoCreateInstance(dialogClass, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.Put())));
@@ -48,6 +56,13 @@ std::wstring ShowItemDialog(REFCLSID dialogClass, HWND owner, FILEOPENDIALOGOPTI
         Check(dialog->SetFolder(folder.Get()));
     if (!start.FileName.empty())
         Check(dialog->SetFileName(start.FileName.c_str()));
+    if (!saveTypes.Types.empty()) {
+        std::vector<COMDLG_FILTERSPEC> specs;
+        for (const TFileType& type : saveTypes.Types)
+            specs.push_back({type.Name, type.Pattern});
+        Check(dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data()));
+        Check(dialog->SetDefaultExtension(saveTypes.DefaultExtension));
+    }
     const HRESULT shown = dialog->Show(owner);
     if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED))
         return {};
@@ -122,6 +137,12 @@ std::wstring BrowseForFile(HWND owner, bool save, const TDialogStart& start)
 {
     return save ? ShowItemDialog(CLSID_FileSaveDialog, owner, 0, L"", start)
                 : ShowItemDialog(CLSID_FileOpenDialog, owner, FOS_FILEMUSTEXIST, L"", start);
+}
+
+std::wstring BrowseForSaveFile(HWND owner, const TDialogStart& start, std::span<const TFileType> types,
+                               const wchar_t* defaultExtension)
+{
+    return ShowItemDialog(CLSID_FileSaveDialog, owner, 0, L"", start, {types, defaultExtension});
 }
 
 std::wstring BrowseForFolder(HWND owner, const std::wstring& title, const TDialogStart& start)

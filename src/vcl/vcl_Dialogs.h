@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <initializer_list>
+#include <span>
 #include <string>
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
@@ -18,6 +19,17 @@ int MessageDlg(const std::wstring& message, TMsgDlgType type, std::initializer_l
 // The standard Open or Save dialog, with no filter, opening at start; empty when the user cancelled.
 // A dialog that fails raises Exception.
 std::wstring BrowseForFile(HWND owner, bool save, const TDialogStart& start);
+// A choice of the Save dialog's type list: its name and its patterns ("*.txt").
+struct TFileType {
+    const wchar_t* Name;
+    const wchar_t* Pattern;
+};
+
+// The standard Save dialog offering the given types, opening at start; a name typed without an
+// extension while the first type is chosen gets defaultExtension. Empty when the user cancelled; a
+// dialog that fails raises Exception.
+std::wstring BrowseForSaveFile(HWND owner, const TDialogStart& start, std::span<const TFileType> types,
+                               const wchar_t* defaultExtension);
 // The standard folder browser showing title, opening at start; empty when the user cancelled. A dialog
 // that fails raises Exception.
 std::wstring BrowseForFolder(HWND owner, const std::wstring& title, const TDialogStart& start);

@@ -51,11 +51,20 @@ void WaitWhileOpen(HWND dialog, int ms, const std::atomic<bool>& stop)
 
 } // namespace
 
-TDialogCatcher::TDialogCatcher(int command) : FCommand(command), FWatcher([this] { Watch(); }) {}
+TDialogCatcher::TDialogCatcher(int command, const wchar_t* caption)
+    : FCommand(command), FCaption(caption), FWatcher([this] { Watch(); })
+{
+}
 
 TDialogCatcher::~TDialogCatcher()
 {
     FStop = true;
+    // The watcher may be asking a window of this thread for its caption: it is answered meanwhile.
+    while (!FDone) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        Sleep(1);
+    }
     FWatcher.join();
 }
 
@@ -68,7 +77,7 @@ std::vector<TDialogCatcher::TSeen> TDialogCatcher::Seen() const
 void TDialogCatcher::Watch()
 {
     while (!FStop) {
-        if (const HWND dialog = FindTopLevelWindow(GetCurrentProcessId(), L"#32770")) {
+        if (const HWND dialog = FindTopLevelWindow(GetCurrentProcessId(), L"#32770", FCaption)) {
             // A file dialog fills its view as it opens.
             Sleep(200);
             std::wstring text;
@@ -85,4 +94,5 @@ void TDialogCatcher::Watch()
         }
         Sleep(20);
     }
+    FDone = true;
 }

@@ -10,7 +10,8 @@
 
 // Watches for dialogs of this process (message boxes, the file dialogs), as a user would see them,
 // notes what they show, and answers them with a command: the first button of a message box, or the
-// OK or Cancel of a file dialog. A dialog that the command doesn't close is cancelled.
+// OK or Cancel of a file dialog. A dialog that the command doesn't close is cancelled. Given a caption,
+// it answers only dialogs of that caption.
 class TDialogCatcher {
 public:
     struct TSeen {
@@ -19,7 +20,7 @@ public:
         std::vector<std::wstring> Items; // the items a file dialog's list view shows
     };
 
-    explicit TDialogCatcher(int command = IDOK);
+    explicit TDialogCatcher(int command = IDOK, const wchar_t* caption = nullptr);
     ~TDialogCatcher();
     TDialogCatcher(const TDialogCatcher&) = delete;
     TDialogCatcher& operator=(const TDialogCatcher&) = delete;
@@ -32,6 +33,8 @@ private:
     mutable std::mutex FLock;
     std::vector<TSeen> FSeen;
     const int FCommand;
+    const wchar_t* FCaption;
     std::atomic<bool> FStop{false};
+    std::atomic<bool> FDone{false};
     std::thread FWatcher;
 };

@@ -1,11 +1,29 @@
 #include "vcl_Memo.h"
 
+#include "vcl_Application.h"
+#include "vcl_Dialogs.h"
+#include "vcl_TextFile.h"
+
 #include <algorithm>
 #include <windowsx.h>
 
 namespace {
 
-enum TMenuCommand : UINT_PTR { cmCopy = 1, cmSelectAll = 2 };
+enum TMenuCommand : UINT_PTR { cmCopy = 1, cmSelectAll = 2, cmFind = 3, cmSaveAs = 4 };
+
+const TFileType LogFileTypes[] = {{L"Text files (*.txt)", L"*.txt"}, {L"All files", L"*.*"}};
+const wchar_t LogFileName[] = L"Pellwick.log.txt";
+
+// The memo's lines as search and saving read them.
+class TMemoLines : public ITextLines {
+public:
+    explicit TMemoLines(const TMemo& memo) : FMemo(memo) {}
+    size_t LineCount() const override { return static_cast<size_t>(FMemo.LineCount()); }
+    std::wstring_view LineText(size_t index) const override { return FMemo.Line(index); }
+
+private:
+    const TMemo& FMemo;
+};
 
 constexpr UINT_PTR RedrawTimer = 1;
 constexpr UINT RedrawDelayMs = 50;
@@ -396,6 +414,17 @@ void TMemo::KeyDown(WPARAM key)
         if (control)
             CopySelection();
         break;
+    case 'F':
+        if (control)
+            OpenFindDialog();
+        break;
+    case VK_F3:
+        FindAgain(!extend);
+        break;
+    case 'S':
+        if (control)
+            SaveAs();
+        break;
     case VK_LEFT:
         if (!control && !extend && from != to)
             MoveCaret(from, false);
@@ -470,22 +499,76 @@ void TMemo::ShowContextMenu(LPARAM at)
     const TMenuHandle menu(CreatePopupMenu());
     AppendMenuW(menu.Get(), MF_STRING | (FAnchor == FCaret ? MF_GRAYED : 0), cmCopy, L"&Copy\tCtrl+C");
     AppendMenuW(menu.Get(), MF_STRING, cmSelectAll, L"Select &All\tCtrl+A");
+    AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu.Get(), MF_STRING, cmFind, L"&Find...\tCtrl+F");
+    AppendMenuW(menu.Get(), MF_STRING, cmSaveAs, L"&Save Log As...\tCtrl+S");
     const auto chosen = static_cast<UINT_PTR>(
         TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, Handle(), nullptr));
     if (chosen == cmCopy)
         CopySelection();
     else if (chosen == cmSelectAll)
         SelectAll();
+    else if (chosen == cmFind)
+        OpenFindDialog();
+    else if (chosen == cmSaveAs)
+        SaveAs();
+}
+
+void TMemo::OpenFindDialog()
+{
+    // As in Notepad, a selection within a line is what to find.
+    TTextSearch search = FSearch;
+    if (FAnchor != FCaret && FAnchor.Line == FCaret.Line)
+        search.What = SelectedText();
+    FFindDialog.Show(Handle(), search);
+}
+
+void TMemo::FindAndSelect(const TTextSearch& search, HWND boxOwner)
+{
+    const TPosition from = search.Down ? std::max(FAnchor, FCaret) : std::min(FAnchor, FCaret);
+    if (const auto match = FindInLines(TMemoLines(*this), search, from)) {
+        Select(match->From, match->To);
+        return;
+    }
+    const std::wstring message = L"Cannot find \"" + search.What + L"\"";
+    MessageBoxW(boxOwner, message.c_str(), Application().Title.c_str(), MB_ICONINFORMATION | MB_OK);
+}
+
+void TMemo::FindAgain(bool down)
+{
+    if (FSearch.What.empty())
+        return OpenFindDialog();
+    TTextSearch search = FSearch;
+    search.Down = down;
+    FindAndSelect(search, GetAncestor(Handle(), GA_ROOT));
+}
+
+void TMemo::SaveAs()
+{
+    const std::wstring path = BrowseForSaveFile(GetAncestor(Handle(), GA_ROOT),
+                                                {OnSaveFolder ? OnSaveFolder() : std::wstring(), LogFileName},
+                                                LogFileTypes, L"txt");
+    // What the log holds once the user has chosen: output that came while the dialog was open too.
+    if (!path.empty())
+        SaveTextFile(TMemoLines(*this), path);
 }
 
 LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // Whatever a message does to the selection, automation clients hear of it.
     const TMemoAccessibility::TSelectionWatch selectionWatch(FAccessibility);
+    if (message == TFindDialog::Message()) {
+        if (const auto search = FFindDialog.Request(lParam)) {
+            FSearch = *search;
+            FindAndSelect(FSearch, FFindDialog.Handle());
+        }
+        return 0;
+    }
     switch (message) {
     case WM_GETOBJECT:
         return FAccessibility.ObjectFor(wParam, lParam);
     case WM_DESTROY:
+        FFindDialog.Close();
         FAccessibility.Disconnect();
         return 0;
     case WM_SETFONT:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vcl_Controls.h"
+#include "vcl_FindDialog.h"
 #include "vcl_MemoAccessibility.h"
 #include "vcl_MemoText.h"
 #include "vcl_MemoView.h"
@@ -8,15 +9,16 @@
 #include "vcl_TextWidths.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 // The log view: lines of text with both scroll bars, which the user can scroll, select and copy
-// (Ctrl+A, Ctrl+C, or the context menu), with the caret, keys, mouse and wheel of an edit box. Adding
-// text costs what the added text costs, however much the memo already holds, and painting costs only
-// the lines in view. It answers WM_GETTEXT, WM_SETTEXT, EM_SETLIMITTEXT, WM_SETFONT and WM_GETFONT as
-// an edit box does.
+// (Ctrl+A, Ctrl+C, or the context menu), with the caret, keys, mouse and wheel of an edit box, and
+// search (Ctrl+F, F3, Shift+F3) and save (Ctrl+S). Adding text costs what the added text costs,
+// however much the memo already holds, and painting costs only the lines in view. It answers
+// WM_GETTEXT, WM_SETTEXT, EM_SETLIMITTEXT, WM_SETFONT and WM_GETFONT as an edit box does.
 class TMemo : public TControl, public IMemoView {
 public:
     using TPosition = TTextPosition;
@@ -36,6 +38,9 @@ public:
     int TopLine() const { return FTopLine; }
     // The lines that fit whole in the view.
     int VisibleLines() const;
+
+    // Where Save Log As opens: an existing folder, or empty for the dialog's own choice.
+    std::function<std::wstring()> OnSaveFolder;
 
     void SetAccessibleName(std::wstring name) { FAccessibility.SetName(std::move(name)); }
     TInterfacePtr<IRawElementProviderSimple> AutomationProvider() { return FAccessibility.Provider(); }
@@ -83,6 +88,12 @@ private:
     void Wheel(int delta, bool horizontal);
     void FontChanged(bool redraw);
     void ShowContextMenu(LPARAM at);
+    void OpenFindDialog();
+    // Looks for the search from the selection on and selects what it finds; else a message box over
+    // boxOwner says that there is none.
+    void FindAndSelect(const TTextSearch& search, HWND boxOwner);
+    void FindAgain(bool down);
+    void SaveAs();
 
     HFONT FFont = nullptr; // as an edit box, the memo keeps the font it is given but does not own it
     TMemoText FModel;
@@ -102,5 +113,7 @@ private:
     bool FFollowingOutput = true; // the view shows the last line, and goes on showing it as text comes
     bool FSelecting = false;
     bool FRedrawScheduled = false;
+    TFindDialog FFindDialog;
+    TTextSearch FSearch; // the last one asked for, which F3 repeats
     TMemoAccessibility FAccessibility;
 };

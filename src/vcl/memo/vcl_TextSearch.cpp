@@ -105,7 +105,7 @@ private:
 
 } // namespace
 
-std::optional<TTextMatch> FindText(const ITextLines& lines, const TTextSearch& search, TTextPosition from)
+std::optional<TTextMatch> FindInLines(const ITextLines& lines, const TTextSearch& search, TTextPosition from)
 {
     const size_t count = lines.LineCount();
     if (search.What.empty() || count == 0)

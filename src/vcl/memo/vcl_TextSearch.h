@@ -23,4 +23,4 @@ struct TTextMatch {
 
 // The first match at or after from (down), or the last one ending at or before it (up), up to the end
 // or the start of the text and no further. No match spans a line break. Reads the lines in place.
-std::optional<TTextMatch> FindText(const ITextLines& lines, const TTextSearch& search, TTextPosition from);
+std::optional<TTextMatch> FindInLines(const ITextLines& lines, const TTextSearch& search, TTextPosition from);

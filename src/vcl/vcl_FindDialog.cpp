@@ -1,0 +1,80 @@
+#include "vcl_FindDialog.h"
+
+#include "vcl_Application.h"
+
+#include "u_Exception.h"
+
+#include <commdlg.h>
+#include <dlgs.h>
+
+#include <algorithm>
+#include <iterator>
+
+struct TFindDialog::TRequest {
+    FINDREPLACEW Fields{};
+    wchar_t What[512] = L"";
+};
+
+TFindDialog::TFindDialog() : FRequest(std::make_unique<TRequest>()) {}
+
+TFindDialog::~TFindDialog()
+{
+    Close();
+}
+
+UINT TFindDialog::Message()
+{
+    static const UINT message = RegisterWindowMessageW(FINDMSGSTRINGW);
+    return message;
+}
+
+void TFindDialog::Show(HWND owner, const TTextSearch& search)
+{
+    if (FDialog) {
+        if (!search.What.empty())
+            SetDlgItemTextW(FDialog, edt1, search.What.c_str());
+        SetActiveWindow(FDialog);
+        return;
+    }
+    const size_t length = std::min(search.What.size(), std::size(FRequest->What) - 1);
+    std::copy_n(search.What.begin(), length, FRequest->What);
+    FRequest->What[length] = L'\0';
+    FINDREPLACEW& fields = FRequest->Fields;
+    fields = {};
+    fields.lStructSize = sizeof(fields);
+    fields.hwndOwner = owner;
+    fields.Flags = (search.Down ? FR_DOWN : 0) | (search.MatchCase ? FR_MATCHCASE : 0) |
+                   (search.WholeWord ? FR_WHOLEWORD : 0);
+    fields.lpstrFindWhat = FRequest->What;
+    fields.wFindWhatLen = static_cast<WORD>(std::size(FRequest->What));
+    FDialog = FindTextW(&fields);
+    if (!FDialog)
+        throw Exception(L"The Find dialog failed to open");
+    // Its keys (Tab, Enter, Esc, the access keys) work only through the loop's dialog messages.
+    Application().AddModelessDialog(FDialog);
+}
+
+void TFindDialog::Close() noexcept
+{
+    if (!FDialog)
+        return;
+    Application().RemoveModelessDialog(FDialog);
+    if (IsWindow(FDialog))
+        DestroyWindow(FDialog);
+    FDialog = nullptr;
+}
+
+std::optional<TTextSearch> TFindDialog::Request(LPARAM lParam)
+{
+    const auto& request = *reinterpret_cast<const FINDREPLACEW*>(lParam);
+    if (request.Flags & FR_DIALOGTERM) {
+        // The dialog is on its way out by itself.
+        Application().RemoveModelessDialog(FDialog);
+        FDialog = nullptr;
+        return std::nullopt;
+    }
+    if (!(request.Flags & FR_FINDNEXT))
+        return std::nullopt;
+    return TTextSearch{request.lpstrFindWhat, (request.Flags & FR_MATCHCASE) != 0,
+                       (request.Flags & FR_WHOLEWORD) != 0, (request.Flags & FR_DOWN) != 0};
+}

@@ -1,0 +1,195 @@
+// Find in the log, through the system's own Find dialog, as a user would use it.
+#include "DialogCatcher.h"
+#include "MainWindowFixture.h"
+#include "WindowQueries.h"
+
+#include <windows.h>
+
+#include <dlgs.h>
+
+#include <string>
+
+namespace {
+
+const wchar_t LogText[] = L"Unpacking component 1\r\nComponent 2 written\r\nthe components\r\nlast component";
+
+void PressOn(HWND window, WPARAM key, bool control, bool shift = false)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = static_cast<BYTE>(control ? 0x80 : 0);
+    keys[VK_SHIFT] = static_cast<BYTE>(shift ? 0x80 : 0);
+    SetKeyboardState(keys);
+    SendMessageW(window, WM_KEYDOWN, key, 1);
+    keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+}
+
+void SetCheck(HWND dialog, int control, bool checked)
+{
+    SendDlgItemMessageW(dialog, control, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+class LogFindTest : public MainWindowTest {
+protected:
+    HWND Log() const { return Form->mmoLog.Handle(); }
+
+    // Ctrl+F in the log, and the dialog it opens.
+    HWND OpenFind() const
+    {
+        PressOn(Log(), 'F', true);
+        Application().ProcessMessages();
+        return FindTopLevelWindow(GetCurrentProcessId(), L"#32770", L"Find");
+    }
+
+    // Fills in the dialog and presses Find Next; gives the text of the message box it brought, if any.
+    static std::wstring FindNext(HWND dialog, const std::wstring& what, bool matchCase, bool wholeWord, bool down)
+    {
+        SetDlgItemTextW(dialog, edt1, what.c_str());
+        SetCheck(dialog, chx2, matchCase);
+        SetCheck(dialog, chx1, wholeWord);
+        SetCheck(dialog, rad1, !down);
+        SetCheck(dialog, rad2, down);
+        const TDialogCatcher catcher(IDOK, L"Pellwick");
+        SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+        const auto seen = catcher.Seen();
+        return seen.empty() ? std::wstring() : seen.front().Text;
+    }
+
+    TTextPosition SelectionStart() const { return std::min(Form->mmoLog.Anchor(), Form->mmoLog.Caret()); }
+};
+
+constexpr size_t None = static_cast<size_t>(-1);
+
+struct TFindCase {
+    const char* Name;
+    TTextPosition Caret;  // where the search starts
+    const wchar_t* Later; // output that comes once the dialog is open
+    const wchar_t* What;
+    bool MatchCase;
+    bool WholeWord;
+    bool Down;
+    TTextPosition Found; // line None: none, and a message box says so
+    const wchar_t* Selected;
+};
+
+void PrintTo(const TFindCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TFindCase FindCases[] = {
+    {"Down", {0, 0}, L"", L"component", false, false, true, {0, 10}, L"component"},
+    {"DownFromTheCaret", {0, 11}, L"", L"component", false, false, true, {1, 0}, L"Component"},
+    {"MatchCase", {0, 11}, L"", L"component", true, false, true, {2, 4}, L"component"},
+    {"WholeWord", {1, 1}, L"", L"component", false, true, true, {3, 5}, L"component"},
+    {"Up", {3, 0}, L"", L"component", false, false, false, {2, 4}, L"component"},
+    {"UpWholeWordMatchCase", {3, 0}, L"", L"Component", true, true, false, {1, 0}, L"Component"},
+    {"NotFound", {0, 0}, L"", L"dbRoot", false, false, true, {None, 0}, L"Cannot find \"dbRoot\""},
+    {"UpToTheStartOnly", {0, 5}, L"", L"component", false, false, false, {None, 0}, L"Cannot find \"component\""},
+    {"AcrossALineBreakIsNone", {0, 0}, L"", L"written the", false, false, true, {None, 0},
+     L"Cannot find \"written the\""},
+    {"InOutputThatCameLater", {3, 0}, L"\r\nUnpacked 7 files", L"unpacked 7", false, false, true, {4, 0},
+     L"Unpacked 7"},
+};
+
+class LogFindTable : public LogFindTest, public ::testing::WithParamInterface<TFindCase> {};
+
+TEST_P(LogFindTable, FindsInTheLogThroughTheFindDialog)
+{
+    const TFindCase& c = GetParam();
+    Form->mmoLog.Append(LogText);
+    Form->mmoLog.Select(c.Caret, c.Caret);
+    const HWND dialog = OpenFind();
+    ASSERT_NE(dialog, nullptr);
+    Form->mmoLog.Append(c.Later);
+    const std::wstring box = FindNext(dialog, c.What, c.MatchCase, c.WholeWord, c.Down);
+    if (c.Found.Line == None) {
+        EXPECT_EQ(box, c.Selected);
+        EXPECT_EQ(Form->mmoLog.Caret(), c.Caret);
+        return;
+    }
+    EXPECT_EQ(box, L"");
+    EXPECT_EQ(Form->mmoLog.SelectedText(), c.Selected);
+    EXPECT_EQ(SelectionStart(), c.Found);
+    EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open for the next search";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogFindTable, ::testing::ValuesIn(FindCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(LogFindTest, F3AndShiftF3FindAgainWithTheDialogClosed)
+{
+    Form->mmoLog.Append(LogText);
+    const HWND dialog = OpenFind();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(FindNext(dialog, L"component", false, true, true), L"");
+    SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0);
+    Application().ProcessMessages();
+    ASSERT_FALSE(IsWindow(dialog));
+
+    EXPECT_EQ(SelectionStart(), (TTextPosition{0, 10}));
+    PressOn(Log(), VK_F3, false);
+    EXPECT_EQ(SelectionStart(), (TTextPosition{1, 0}));
+    PressOn(Log(), VK_F3, false);
+    EXPECT_EQ(SelectionStart(), (TTextPosition{3, 5}));
+    PressOn(Log(), VK_F3, false, true);
+    EXPECT_EQ(SelectionStart(), (TTextPosition{1, 0}));
+    {
+        const TDialogCatcher catcher(IDOK, L"Pellwick");
+        PressOn(Log(), VK_F3, false, true);
+        PressOn(Log(), VK_F3, false, true);
+        ASSERT_EQ(catcher.Seen().size(), 1u);
+        EXPECT_EQ(catcher.Seen().front().Text, L"Cannot find \"component\"");
+    }
+    EXPECT_EQ(SelectionStart(), (TTextPosition{0, 10}));
+}
+
+TEST_F(LogFindTest, AMatchFarDownIsScrolledIntoView)
+{
+    std::wstring text;
+    for (int i = 0; i < 5000; ++i)
+        text += L"line " + std::to_wstring(i) + L"\r\n";
+    Form->mmoLog.Append(text + L"the end");
+    Form->mmoLog.Select({}, {});
+    const HWND dialog = OpenFind();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(FindNext(dialog, L"line 4321", false, true, true), L"");
+    const int top = Form->mmoLog.TopLine();
+    EXPECT_LE(top, 4321);
+    EXPECT_GT(top + Form->mmoLog.VisibleLines(), 4321);
+}
+
+TEST_F(LogFindTest, TheDialogsKeysWorkThroughTheMessageLoop)
+{
+    Form->mmoLog.Append(LogText);
+    const HWND dialog = OpenFind();
+    ASSERT_NE(dialog, nullptr);
+    // Esc in the dialog's field closes it, as the dialog manager does it for a modeless dialog.
+    PostMessageW(GetDlgItem(dialog, edt1), WM_KEYDOWN, VK_ESCAPE, 1);
+    Application().ProcessMessages();
+    EXPECT_FALSE(IsWindow(dialog));
+}
+
+TEST_F(LogFindTest, FindOpensFromTheContextMenu)
+{
+    Form->mmoLog.Append(LogText);
+    Form->mmoLog.Select({0, 10}, {0, 19});
+    // The menu's access key picks "Find..." once the menu is open.
+    std::thread user([] {
+        HWND popup = nullptr;
+        for (int waited = 0; waited < 250 && !popup; ++waited) {
+            Sleep(20);
+            popup = FindTopLevelWindow(GetCurrentProcessId(), L"#32768");
+        }
+        PostMessageW(popup, WM_KEYDOWN, 'F', 0);
+    });
+    SendMessageW(Log(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Log()), MAKELPARAM(-1, -1));
+    user.join();
+    Application().ProcessMessages();
+    const HWND dialog = FindTopLevelWindow(GetCurrentProcessId(), L"#32770", L"Find");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(WindowText(GetDlgItem(dialog, edt1)), L"component") << "the selection is what to find";
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// Saving the log: the file's bytes, its failures, and Ctrl+S through the system's Save dialog.
+#include "DialogCatcher.h"
+#include "MainWindowFixture.h"
+#include "u_Exception.h"
+#include "u_SystemText.h"
+#include "vcl_TextFile.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class TLines : public ITextLines {
+public:
+    explicit TLines(std::vector<std::wstring> lines) : FLines(std::move(lines)) {}
+    size_t LineCount() const override { return FLines.size(); }
+    std::wstring_view LineText(size_t index) const override { return FLines[index]; }
+
+private:
+    std::vector<std::wstring> FLines;
+};
+
+// The names in a folder, but "." and "..".
+std::vector<std::wstring> FolderNames(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// "Ünïcødé 日本 😀" and the rest, as UTF-8 bytes.
+const std::vector<std::wstring> NonAsciiLines = {L">> unpack", L"\u00dcn\u00efc\u00f8d\u00e9 \u65e5\u672c \U0001F600", L"",
+                                                 L"<< ExitCode = 0"};
+const char NonAsciiBytes[] = ">> unpack\r\n\xc3\x9cn\xc3\xaf""c\xc3\xb8""d\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80"
+                             "\r\n\r\n<< ExitCode = 0";
+
+TEST(SaveTextFile, WritesTheLinesAsUtf8WithCrLf)
+{
+    const TTempFolder temp;
+    const std::wstring path = temp.Path() + L"Pellwick.log.txt";
+    SaveTextFile(TLines(NonAsciiLines), path);
+    EXPECT_EQ(ReadFileBytes(path), NonAsciiBytes);
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::wstring>{L"Pellwick.log.txt"});
+}
+
+TEST(SaveTextFile, ReplacesAFileOfThatName)
+{
+    const TTempFolder temp;
+    const std::wstring path = temp.Path() + L"Pellwick.log.txt";
+    WriteFileBytes(path, std::string(100000, 'x'));
+    SaveTextFile(TLines({L"short"}), path);
+    EXPECT_EQ(ReadFileBytes(path), "short");
+}
+
+TEST(SaveTextFile, KeepsAPairOfSurrogatesWholeInALongLine)
+{
+    const TTempFolder temp;
+    const std::wstring path = temp.Path() + L"long.txt";
+    // The pair straddles where a long line is cut for conversion.
+    const std::wstring line = std::wstring(65535, L'a') + L"\U0001F600" + std::wstring(70000, L'b');
+    SaveTextFile(TLines({line, L"end"}), path);
+    EXPECT_EQ(ReadFileBytes(path), std::string(65535, 'a') + "\xf0\x9f\x98\x80" + std::string(70000, 'b') + "\r\nend");
+}
+
+struct TFailureCase {
+    const char* Name;
+    const wchar_t* Target; // in the temporary folder
+    DWORD Error; // whose system text the message gives
+};
+
+void PrintTo(const TFailureCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TFailureCase FailureCases[] = {
+    {"FolderMissing", L"missing\\Pellwick.log.txt", ERROR_PATH_NOT_FOUND},
+    // The text is written in full before the rename fails: its file must go too.
+    {"TargetIsAFolder", L"folder", ERROR_ACCESS_DENIED},
+};
+
+class SaveTextFileFailure : public ::testing::TestWithParam<TFailureCase> {};
+
+TEST_P(SaveTextFileFailure, SaysWhyWithThePathAndLeavesNoFile)
+{
+    const TFailureCase& c = GetParam();
+    const TTempFolder temp;
+    CreateFolders(temp.Path() + L"folder");
+    const std::wstring path = temp.Path() + c.Target;
+    try {
+        SaveTextFile(TLines(NonAsciiLines), path);
+        FAIL() << "saved";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), L"Cannot save " + path + L": " + SystemErrorText(c.Error, path));
+    }
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::wstring>{L"folder"});
+    EXPECT_TRUE(FolderNames(temp.Path() + L"folder\\").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveTextFileFailure, ::testing::ValuesIn(FailureCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+void PressCtrlS(HWND window)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(window, WM_KEYDOWN, 'S', 1);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+}
+
+struct TSaveCase {
+    const char* Name;
+    int Page;
+    const wchar_t* Field; // the output field of the page, relative to the temporary folder
+    const wchar_t* SavedIn;
+};
+
+void PrintTo(const TSaveCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TSaveCase SaveCases[] = {
+    {"UnpackOutputFolder", 0, L"out", L"out\\"},
+    {"PackOutputFilesFolder", 1, L"packed\\dbRoot.v5", L"packed\\"},
+};
+
+class LogSaveTable : public MainWindowTest, public ::testing::WithParamInterface<TSaveCase> {};
+
+TEST_P(LogSaveTable, CtrlSSavesTheLogInTheShownPagesOutputFolder)
+{
+    const TSaveCase& c = GetParam();
+    CreateFolders(Temp.Path() + L"out");
+    CreateFolders(Temp.Path() + L"packed");
+    TControl& field = c.Page == 0 ? static_cast<TControl&>(Form->diredtUnpack) : Form->edtOutFilePack;
+    Type(field, Temp.Path() + c.Field);
+    ClickTab(c.Page);
+    for (const std::wstring& line : NonAsciiLines)
+        Form->mmoLog.Append(line == NonAsciiLines.front() ? line : L"\r\n" + line);
+    std::vector<TDialogCatcher::TSeen> seen;
+    {
+        const TDialogCatcher catcher;
+        PressCtrlS(Form->mmoLog.Handle());
+        seen = catcher.Seen();
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(Temp.Path() + c.SavedIn + L"Pellwick.log.txt"), NonAsciiBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogSaveTable, ::testing::ValuesIn(SaveCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+} // namespace

@@ -20,18 +20,16 @@ const wchar_t* LowerCaseTable()
     return table->data();
 }
 
-enum class TCharacterKind { Blank, Word, Punctuation };
-
-TCharacterKind KindOf(wchar_t c)
+// The log's words are runs of characters other than spaces and tabs: a word's edge lies where a
+// blank meets a character that is none, and at each end of a line.
+bool IsBlank(wchar_t c)
 {
-    if (c == L' ' || c == L'\t')
-        return TCharacterKind::Blank;
-    return IsCharAlphaNumericW(c) || c == L'_' ? TCharacterKind::Word : TCharacterKind::Punctuation;
+    return c == L' ' || c == L'\t';
 }
 
 bool IsWordEdge(std::wstring_view line, size_t column)
 {
-    return column == 0 || column == line.size() || KindOf(line[column - 1]) != KindOf(line[column]);
+    return column == 0 || column == line.size() || IsBlank(line[column - 1]) != IsBlank(line[column]);
 }
 
 // Compares the characters of a line with the sought text, both in place.

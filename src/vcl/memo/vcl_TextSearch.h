@@ -10,7 +10,7 @@
 struct TTextSearch {
     std::wstring What;
     bool MatchCase = false;
-    bool WholeWord = false; // the match starts and ends at a word's edge
+    bool WholeWord = false; // the match starts and ends at the edges of the log's words
     bool Down = true;
 };
 

@@ -2,7 +2,8 @@
 // In rounds, prints the median and range of: the window's throughput against a plain drain of the
 // same output, the time of 16 and 32 MB, the longest wait of a message sent to the window during a
 // run, and the longest wait of the tool on a write while a modal loop is open for 3 s. Then the peak
-// memory per million characters of the log, and the size of Pellwick.exe.
+// memory per million characters of the log, the time of F3 over a full log, and the size of
+// Pellwick.exe.
 #include "BenchSupport.h"
 #include "frm_Main.h"
 #include "vcl_Application.h"
@@ -138,6 +139,43 @@ double ToolsLongestWriteMs(TfrmMain& form, const std::wstring& report)
     return microseconds / 1000.0;
 }
 
+// The time of F3 from the start of a full log of 100 M characters to the one match, on its last line,
+// once the Find dialog has set the search (any case, as it opens).
+TFigure FindAgainSeconds(TfrmMain& form)
+{
+    TMemo& log = form.mmoLog;
+    log.Clear();
+    std::wstring chunk;
+    for (int line = 0; line < 10'000; ++line) {
+        const std::wstring text = L"Wrote component " + std::to_wstring(line) + L".bin into the unpacked folder";
+        chunk += text + std::wstring(98 - text.size(), L'.') + L"\r\n";
+    }
+    while (static_cast<size_t>(GetWindowTextLengthW(log.Handle())) + chunk.size() + 100 <= 100'000'000)
+        log.Append(chunk);
+    log.Append(L"the needle");
+    const auto pressF3 = [&log] {
+        log.Select({}, {});
+        SendMessageW(log.Handle(), WM_KEYDOWN, VK_F3, 1);
+        if (log.SelectedText() != L"Needle" && log.SelectedText() != L"needle")
+            Fail("F3 did not find the match at the end of the log");
+    };
+    SendMessageW(log.Handle(), WM_KEYDOWN, VK_F3, 1); // with no search yet, F3 opens the Find dialog
+    const HWND dialog = FindWindowW(L"#32770", L"Find");
+    if (!dialog)
+        Fail("F3 opened no Find dialog");
+    SetDlgItemTextW(dialog, 0x480, L"Needle"); // the dialog's "Find what"
+    SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+    SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0);
+    TFigure seconds("F3 over a full log of 100 M characters", "s", "< 0.5 s");
+    for (int round = 0; round < Rounds; ++round) {
+        const auto start = Clock::now();
+        pressF3();
+        seconds.Add(Seconds(start));
+    }
+    log.Clear();
+    return seconds;
+}
+
 double CommittedMiB(bool peak)
 {
     PROCESS_MEMORY_COUNTERS memory{};
@@ -199,6 +237,8 @@ int main()
     std::printf("peak memory: %.2f MiB committed per million characters of the log (%.1f MiB over %zu characters)\n",
                 (CommittedMiB(true) - committedAtStart) / (static_cast<double>(longestLog) / 1e6),
                 CommittedMiB(true) - committedAtStart, longestLog);
+
+    FindAgainSeconds(form).Print();
 
     const std::wstring folder = ProgramFolder();
     const std::wstring exe = folder.substr(0, folder.find_last_of(L'\\', folder.size() - 2) + 1) + L"Pellwick.exe";

@@ -145,6 +145,29 @@ TEST_F(LogFindTest, F3AndShiftF3FindAgainWithTheDialogClosed)
     EXPECT_EQ(SelectionStart(), (TTextPosition{0, 10}));
 }
 
+TEST_F(LogFindTest, FindsDuringARunInOutputThatCameAfterTheDialogOpened)
+{
+    const std::wstring go = Temp.Path() + L"go";
+    const std::wstring done = Temp.Path() + L"done";
+    Script(L"out:started\\r\\n\nwaitfor:" + go + L"\nout:Unpacked 7 files\\r\\n\nwaitfor:" + done);
+    FillUnpack();
+    const HWND dialog = OpenFind();
+    ASSERT_NE(dialog, nullptr);
+    SetDlgItemTextW(dialog, edt1, L"unpacked");
+    // The user searches while the tool runs, once its second line has come.
+    std::thread user = Later(300, [&] {
+        WriteFileBytes(go, "");
+        Sleep(500);
+        SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+        WriteFileBytes(done, "");
+    });
+    Click(Form->btnRun);
+    user.join();
+    EXPECT_EQ(Form->mmoLog.SelectedText(), L"Unpacked");
+    EXPECT_EQ(SelectionStart(), (TTextPosition{2, 0}));
+    EXPECT_EQ(Form->mmoLog.Line(3), L"<< ExitCode = 0");
+}
+
 TEST_F(LogFindTest, AMatchFarDownIsScrolledIntoView)
 {
     std::wstring text;

@@ -46,6 +46,16 @@ void PrintTo(const TSearchCase& c, std::ostream* out)
     *out << c.Name;
 }
 
+} // namespace
+
+void PrintTo(const TTextMatch& match, std::ostream* out)
+{
+    *out << "(" << match.From.Line << ", " << match.From.Column << ") to (" << match.To.Line << ", "
+         << match.To.Column << ")";
+}
+
+namespace {
+
 const TSearchCase SearchCases[] = {
     {"DownFromStart", L"a component\ncomponent", L"component", false, false, true, {0, 0}, {0, 2}},
     {"DownStartsAtFrom", L"a component\ncomponent", L"component", false, false, true, {0, 2}, {0, 2}},
@@ -86,13 +96,10 @@ TEST_P(TextSearchTable, FindsWhatNotepadFinds)
     const TSearchCase& c = GetParam();
     const TLines lines(c.Text);
     const auto found = FindInLines(lines, {c.What, c.MatchCase, c.WholeWord, c.Down}, c.From);
-    if (c.Found.Line == None) {
-        EXPECT_FALSE(found.has_value());
-        return;
-    }
-    ASSERT_TRUE(found.has_value());
-    const TTextPosition to{c.Found.Line, c.Found.Column + std::wstring_view(c.What).size()};
-    EXPECT_EQ(*found, (TTextMatch{c.Found, to}));
+    std::optional<TTextMatch> expected;
+    if (c.Found.Line != None)
+        expected = TTextMatch{c.Found, {c.Found.Line, c.Found.Column + std::wstring_view(c.What).size()}};
+    EXPECT_EQ(found, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextSearchTable, ::testing::ValuesIn(SearchCases),

@@ -2,7 +2,9 @@
 #include "DialogCatcher.h"
 #include "MainWindowFixture.h"
 #include "u_Exception.h"
+#include "u_FileSystem.h"
 #include "u_SystemText.h"
+#include "u_TextCodec.h"
 #include "vcl_TextFile.h"
 
 #include <windows.h>
@@ -111,15 +113,19 @@ TEST_P(SaveTextFileFailure, SaysWhyWithThePathAndLeavesNoFile)
 INSTANTIATE_TEST_SUITE_P(Cases, SaveTextFileFailure, ::testing::ValuesIn(FailureCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
-void PressCtrlS(HWND window)
+void HoldCtrl(bool down)
 {
     BYTE keys[256];
     GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
+    keys[VK_CONTROL] = static_cast<BYTE>(down ? 0x80 : 0);
     SetKeyboardState(keys);
+}
+
+void PressCtrlS(HWND window)
+{
+    HoldCtrl(true);
     SendMessageW(window, WM_KEYDOWN, 'S', 1);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
+    HoldCtrl(false);
 }
 
 struct TSaveCase {
@@ -138,6 +144,8 @@ const TSaveCase SaveCases[] = {
     {"UnpackOutputFolder", 0, L"out", L"out\\"},
     {"PackOutputFilesFolder", 1, L"packed\\dbRoot.v5", L"packed\\"},
 };
+
+using LogSaveTest = MainWindowTest;
 
 class LogSaveTable : public MainWindowTest, public ::testing::WithParamInterface<TSaveCase> {};
 
@@ -159,6 +167,29 @@ TEST_P(LogSaveTable, CtrlSSavesTheLogInTheShownPagesOutputFolder)
     }
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(ReadFileBytes(Temp.Path() + c.SavedIn + L"Pellwick.log.txt"), NonAsciiBytes);
+}
+
+TEST_F(LogSaveTest, SavingDuringARunSavesWhatTheLogHoldsThen)
+{
+    const std::wstring go = Temp.Path() + L"go";
+    const std::wstring saved = Temp.Path() + L"out\\Pellwick.log.txt";
+    CreateFolders(Temp.Path() + L"out");
+    Script(L"out:before the save\\r\\n\nwaitfor:" + go + L"\nout:after the save\\r\\n\nexit:0");
+    FillUnpack();
+    const TDialogCatcher catcher;
+    // Ctrl is held on the window's thread, where the log reads it.
+    HoldCtrl(true);
+    std::thread user = Later(300, [&] {
+        PostMessageW(Form->mmoLog.Handle(), WM_KEYDOWN, 'S', 1);
+        for (int waited = 0; waited < 10000 && !FileExists(saved); waited += 20)
+            Sleep(20);
+        WriteFileBytes(go, "");
+    });
+    Click(Form->btnRun);
+    HoldCtrl(false);
+    user.join();
+    EXPECT_EQ(ReadFileBytes(saved), ToUtf8(Echo(UnpackParams()) + L"before the save\r\n"));
+    EXPECT_EQ(Form->mmoLog.Line(2), L"after the save");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogSaveTable, ::testing::ValuesIn(SaveCases),

@@ -154,10 +154,13 @@ TEST_F(LogFindTest, FindsDuringARunInOutputThatCameAfterTheDialogOpened)
     const HWND dialog = OpenFind();
     ASSERT_NE(dialog, nullptr);
     SetDlgItemTextW(dialog, edt1, L"unpacked");
-    // The user searches while the tool runs, once its second line has come.
-    std::thread user = Later(300, [&] {
+    // The user searches while the tool runs, once its second line is in the log.
+    const size_t length = (Echo(UnpackParams()) + L"started\r\nUnpacked 7 files\r\n").size();
+    std::thread user = Later(100, [&] {
         WriteFileBytes(go, "");
-        Sleep(500);
+        for (int waited = 0; waited < 10000 && static_cast<size_t>(SendMessageW(Log(), WM_GETTEXTLENGTH, 0, 0)) < length;
+             waited += 20)
+            Sleep(20);
         SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
         WriteFileBytes(done, "");
     });

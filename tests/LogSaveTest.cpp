@@ -179,8 +179,14 @@ TEST_F(LogSaveTest, SavingDuringARunSavesWhatTheLogHoldsThen)
     const TDialogCatcher catcher;
     // Ctrl is held on the window's thread, where the log reads it.
     HoldCtrl(true);
-    std::thread user = Later(300, [&] {
-        PostMessageW(Form->mmoLog.Handle(), WM_KEYDOWN, 'S', 1);
+    const std::wstring before = Echo(UnpackParams()) + L"before the save\r\n";
+    std::thread user = Later(100, [&] {
+        // Saved once the first line is in the log; the window's thread answers while the tool runs.
+        const HWND log = Form->mmoLog.Handle();
+        for (int waited = 0; waited < 10000 && static_cast<size_t>(SendMessageW(log, WM_GETTEXTLENGTH, 0, 0)) < before.size();
+             waited += 20)
+            Sleep(20);
+        PostMessageW(log, WM_KEYDOWN, 'S', 1);
         for (int waited = 0; waited < 10000 && !FileExists(saved); waited += 20)
             Sleep(20);
         WriteFileBytes(go, "");
@@ -188,7 +194,7 @@ TEST_F(LogSaveTest, SavingDuringARunSavesWhatTheLogHoldsThen)
     Click(Form->btnRun);
     HoldCtrl(false);
     user.join();
-    EXPECT_EQ(ReadFileBytes(saved), ToUtf8(Echo(UnpackParams()) + L"before the save\r\n"));
+    EXPECT_EQ(ReadFileBytes(saved), ToUtf8(before));
     EXPECT_EQ(Form->mmoLog.Line(2), L"after the save");
 }
 

@@ -6,6 +6,7 @@
 #include "u_SystemText.h"
 #include "u_TextCodec.h"
 #include "vcl_TextFile.h"
+#include "WindowQueries.h"
 
 #include <windows.h>
 
@@ -133,6 +134,7 @@ struct TSaveCase {
     int Page;
     const wchar_t* Field; // the output field of the page, relative to the temporary folder
     const wchar_t* SavedIn;
+    bool FromTheMenu = false; // "Save Log As..." in the log's context menu, else Ctrl+S
 };
 
 void PrintTo(const TSaveCase& c, std::ostream* out)
@@ -143,13 +145,29 @@ void PrintTo(const TSaveCase& c, std::ostream* out)
 const TSaveCase SaveCases[] = {
     {"UnpackOutputFolder", 0, L"out", L"out\\"},
     {"PackOutputFilesFolder", 1, L"packed\\dbRoot.v5", L"packed\\"},
+    {"FromTheContextMenu", 0, L"out", L"out\\", true},
 };
+
+// Opens the log's context menu and picks an item by its access key.
+void ChooseFromContextMenu(HWND log, WPARAM accessKey)
+{
+    std::thread user([accessKey] {
+        HWND popup = nullptr;
+        for (int waited = 0; waited < 250 && !popup; ++waited) {
+            Sleep(20);
+            popup = FindTopLevelWindow(GetCurrentProcessId(), L"#32768");
+        }
+        PostMessageW(popup, WM_KEYDOWN, accessKey, 0);
+    });
+    SendMessageW(log, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(log), MAKELPARAM(-1, -1));
+    user.join();
+}
 
 using LogSaveTest = MainWindowTest;
 
 class LogSaveTable : public MainWindowTest, public ::testing::WithParamInterface<TSaveCase> {};
 
-TEST_P(LogSaveTable, CtrlSSavesTheLogInTheShownPagesOutputFolder)
+TEST_P(LogSaveTable, SavesTheLogInTheShownPagesOutputFolder)
 {
     const TSaveCase& c = GetParam();
     CreateFolders(Temp.Path() + L"out");
@@ -162,7 +180,10 @@ TEST_P(LogSaveTable, CtrlSSavesTheLogInTheShownPagesOutputFolder)
     std::vector<TDialogCatcher::TSeen> seen;
     {
         const TDialogCatcher catcher;
-        PressCtrlS(Form->mmoLog.Handle());
+        if (c.FromTheMenu)
+            ChooseFromContextMenu(Form->mmoLog.Handle(), 'S');
+        else
+            PressCtrlS(Form->mmoLog.Handle());
         seen = catcher.Seen();
     }
     ASSERT_EQ(seen.size(), 1u);

@@ -15,15 +15,14 @@
 
 namespace {
 
-class TLines : public ITextLines {
-public:
-    explicit TLines(std::vector<std::wstring> lines) : FLines(std::move(lines)) {}
-    size_t LineCount() const override { return FLines.size(); }
-    std::wstring_view LineText(size_t index) const override { return FLines[index]; }
-
-private:
-    std::vector<std::wstring> FLines;
-};
+// The log's text model holding the lines.
+TMemoText TextOf(const std::vector<std::wstring>& lines)
+{
+    TMemoText text;
+    for (size_t i = 0; i < lines.size(); ++i)
+        text.Append(i == 0 ? lines[i] : L"\r\n" + lines[i]);
+    return text;
+}
 
 // The names in a folder, but "." and "..".
 std::vector<std::wstring> FolderNames(const std::wstring& folder)
@@ -52,7 +51,7 @@ TEST(SaveTextFile, WritesTheLinesAsUtf8WithCrLf)
 {
     const TTempFolder temp;
     const std::wstring path = temp.Path() + L"Pellwick.log.txt";
-    SaveTextFile(TLines(NonAsciiLines), path);
+    SaveTextFile(TextOf(NonAsciiLines), path);
     EXPECT_EQ(ReadFileBytes(path), NonAsciiBytes);
     EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::wstring>{L"Pellwick.log.txt"});
 }
@@ -62,7 +61,7 @@ TEST(SaveTextFile, ReplacesAFileOfThatName)
     const TTempFolder temp;
     const std::wstring path = temp.Path() + L"Pellwick.log.txt";
     WriteFileBytes(path, std::string(100000, 'x'));
-    SaveTextFile(TLines({L"short"}), path);
+    SaveTextFile(TextOf({L"short"}), path);
     EXPECT_EQ(ReadFileBytes(path), "short");
 }
 
@@ -72,7 +71,7 @@ TEST(SaveTextFile, KeepsAPairOfSurrogatesWholeInALongLine)
     const std::wstring path = temp.Path() + L"long.txt";
     // The pair straddles where a long line is cut for conversion.
     const std::wstring line = std::wstring(65535, L'a') + L"\U0001F600" + std::wstring(70000, L'b');
-    SaveTextFile(TLines({line, L"end"}), path);
+    SaveTextFile(TextOf({line, L"end"}), path);
     EXPECT_EQ(ReadFileBytes(path), std::string(65535, 'a') + "\xf0\x9f\x98\x80" + std::string(70000, 'b') + "\r\nend");
 }
 
@@ -102,7 +101,7 @@ TEST_P(SaveTextFileFailure, SaysWhyWithThePathAndLeavesNoFile)
     CreateFolders(temp.Path() + L"folder");
     const std::wstring path = temp.Path() + c.Target;
     try {
-        SaveTextFile(TLines(NonAsciiLines), path);
+        SaveTextFile(TextOf(NonAsciiLines), path);
         FAIL() << "saved";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(), L"Cannot save " + path + L": " + SystemErrorText(c.Error, path));

@@ -4,29 +4,16 @@
 
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace {
 
-// Lines kept as strings, read as the log's lines are.
-class TLines : public ITextLines {
-public:
-    explicit TLines(std::wstring_view text)
-    {
-        for (size_t start = 0;;) {
-            const size_t end = text.find(L'\n', start);
-            FLines.emplace_back(text.substr(start, end == std::wstring_view::npos ? end : end - start));
-            if (end == std::wstring_view::npos)
-                break;
-            start = end + 1;
-        }
-    }
-    size_t LineCount() const override { return FLines.size(); }
-    std::wstring_view LineText(size_t index) const override { return FLines[index]; }
-
-private:
-    std::vector<std::wstring> FLines;
-};
+// The log's text model holding text whose lines end in LF.
+TMemoText TextOf(std::wstring_view text)
+{
+    TMemoText model;
+    model.Append(text);
+    return model;
+}
 
 constexpr size_t None = static_cast<size_t>(-1);
 
@@ -94,8 +81,7 @@ class TextSearchTable : public ::testing::TestWithParam<TSearchCase> {};
 TEST_P(TextSearchTable, FindsWhatNotepadFinds)
 {
     const TSearchCase& c = GetParam();
-    const TLines lines(c.Text);
-    const auto found = FindInLines(lines, {c.What, c.MatchCase, c.WholeWord, c.Down}, c.From);
+    const auto found = FindInText(TextOf(c.Text), {c.What, c.MatchCase, c.WholeWord, c.Down}, c.From);
     std::optional<TTextMatch> expected;
     if (c.Found.Line != None)
         expected = TTextMatch{c.Found, {c.Found.Line, c.Found.Column + std::wstring_view(c.What).size()}};

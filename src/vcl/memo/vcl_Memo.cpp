@@ -14,17 +14,6 @@ enum TMenuCommand : UINT_PTR { cmCopy = 1, cmSelectAll = 2, cmFind = 3, cmSaveAs
 const TFileType LogFileTypes[] = {{L"Text files (*.txt)", L"*.txt"}, {L"All files", L"*.*"}};
 const wchar_t LogFileName[] = L"Pellwick.log.txt";
 
-// The memo's lines as search and saving read them.
-class TMemoLines : public ITextLines {
-public:
-    explicit TMemoLines(const TMemo& memo) : FMemo(memo) {}
-    size_t LineCount() const override { return static_cast<size_t>(FMemo.LineCount()); }
-    std::wstring_view LineText(size_t index) const override { return FMemo.Line(index); }
-
-private:
-    const TMemo& FMemo;
-};
-
 constexpr UINT_PTR RedrawTimer = 1;
 constexpr UINT RedrawDelayMs = 50;
 
@@ -526,7 +515,7 @@ void TMemo::OpenFindDialog()
 void TMemo::FindAndSelect(const TTextSearch& search, HWND boxOwner)
 {
     const TPosition from = search.Down ? std::max(FAnchor, FCaret) : std::min(FAnchor, FCaret);
-    if (const auto match = FindInLines(TMemoLines(*this), search, from)) {
+    if (const auto match = FindInText(FModel, search, from)) {
         Select(match->From, match->To);
         return;
     }
@@ -550,7 +539,7 @@ void TMemo::SaveAs()
                                                 LogFileTypes, L"txt");
     // What the log holds once the user has chosen: output that came while the dialog was open too.
     if (!path.empty())
-        SaveTextFile(TMemoLines(*this), path);
+        SaveTextFile(FModel, path);
 }
 
 LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)

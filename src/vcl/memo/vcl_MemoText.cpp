@@ -92,6 +92,13 @@ bool TMemoText::IsWordStart(TPosition position) const noexcept
            (!IsBlank(line[position.Column]) && IsBlank(line[position.Column - 1]));
 }
 
+bool TMemoText::IsWordEdge(TPosition position) const noexcept
+{
+    const std::wstring_view line = Line(position.Line);
+    const size_t column = position.Column;
+    return column == 0 || column >= line.size() || IsBlank(line[column - 1]) != IsBlank(line[column]);
+}
+
 bool TMemoText::IsUnitStart(TPosition position, TTextUnit unit) const noexcept
 {
     if (unit == TTextUnit::Document)

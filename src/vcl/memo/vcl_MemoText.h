@@ -59,6 +59,9 @@ public:
     // count moved: in characters for TTextUnit::Character, a line break counting two. Moved by whole
     // units, it stops short of the end of the text where no unit begins there.
     int Move(TPosition& position, TTextUnit unit, int count, bool wholeUnits = false) const noexcept;
+    // Whether a word's edge lies at a position: where a space or a tab meets a character that is
+    // neither, and at either end of a line. Whole-word search matches from one edge to another.
+    bool IsWordEdge(TPosition position) const noexcept;
     // The word under the character at a position, without the blanks after it, or the run of blanks
     // there; empty on an empty line.
     std::pair<TPosition, TPosition> WordAt(TPosition position) const noexcept;

@@ -84,21 +84,21 @@ bool IsHighSurrogate(wchar_t c)
 
 } // namespace
 
-void SaveTextFile(const ITextLines& lines, const std::wstring& path)
+void SaveTextFile(const TMemoText& text, const std::wstring& path)
 {
     TTemporaryFile file(path);
     std::string bytes;
-    for (size_t line = 0; line < lines.LineCount(); ++line) {
+    for (size_t line = 0; line < text.LineCount(); ++line) {
         if (line > 0)
             bytes += "\r\n";
-        std::wstring_view text = lines.LineText(line);
-        while (!text.empty()) {
-            size_t length = std::min(text.size(), PieceLength);
+        std::wstring_view rest = text.Line(line);
+        while (!rest.empty()) {
+            size_t length = std::min(rest.size(), PieceLength);
             // A pair of surrogates is converted whole.
-            if (length < text.size() && IsHighSurrogate(text[length - 1]))
+            if (length < rest.size() && IsHighSurrogate(rest[length - 1]))
                 --length;
-            bytes += ToUtf8(text.substr(0, length));
-            text.remove_prefix(length);
+            bytes += ToUtf8(rest.substr(0, length));
+            rest.remove_prefix(length);
             if (bytes.size() >= FlushBytes) {
                 file.Write(bytes);
                 bytes.clear();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "vcl_TextLines.h"
+#include "vcl_MemoText.h"
 
 #include <string>
 
-// Writes the lines to the file at path as UTF-8, each line break CR LF, replacing any file there.
+// Writes the text to the file at path as UTF-8, each line break CR LF, replacing any file there.
 // The text goes to a new file beside it first, which then takes its name: a failure leaves the old
 // file as it was and no new one. Raises Exception with the system's text and the path.
-void SaveTextFile(const ITextLines& lines, const std::wstring& path);
+void SaveTextFile(const TMemoText& text, const std::wstring& path);

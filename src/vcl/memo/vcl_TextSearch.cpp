@@ -20,45 +20,35 @@ const wchar_t* LowerCaseTable()
     return table->data();
 }
 
-// The log's words are runs of characters other than spaces and tabs: a word's edge lies where a
-// blank meets a character that is none, and at each end of a line.
-bool IsBlank(wchar_t c)
-{
-    return c == L' ' || c == L'\t';
-}
-
-bool IsWordEdge(std::wstring_view line, size_t column)
-{
-    return column == 0 || column == line.size() || IsBlank(line[column - 1]) != IsBlank(line[column]);
-}
-
 // Compares the characters of a line with the sought text, both in place.
 class TMatcher {
 public:
-    explicit TMatcher(const TTextSearch& search)
-        : FWhat(search.What), FLower(search.MatchCase ? nullptr : LowerCaseTable()),
+    TMatcher(const TMemoText& text, const TTextSearch& search)
+        : FText(text), FWhat(search.What), FLower(search.MatchCase ? nullptr : LowerCaseTable()),
           FFirst(Fold(search.What.front())), FWholeWord(search.WholeWord)
     {
     }
 
-    // The first match in line starting in [from, last start], or npos.
-    size_t Next(std::wstring_view line, size_t from) const
+    // The first match in a line starting at or after from, or npos.
+    size_t Next(size_t lineIndex, size_t from) const
     {
+        const std::wstring_view line = FText.Line(lineIndex);
         for (size_t at = Candidate(line, from, true); at != std::wstring_view::npos;
              at = Candidate(line, at + 1, true))
-            if (Fits(line, at))
+            if (Fits(lineIndex, line, at))
                 return at;
         return std::wstring_view::npos;
     }
 
-    // The last match in line ending at or before end, or npos.
-    size_t Previous(std::wstring_view line, size_t end) const
+    // The last match in a line ending at or before end, or npos.
+    size_t Previous(size_t lineIndex, size_t end) const
     {
+        const std::wstring_view line = FText.Line(lineIndex);
         if (end < FWhat.size())
             return std::wstring_view::npos;
         for (size_t at = Candidate(line, end - FWhat.size(), false); at != std::wstring_view::npos;
              at = at == 0 ? std::wstring_view::npos : Candidate(line, at - 1, false))
-            if (Fits(line, at))
+            if (Fits(lineIndex, line, at))
                 return at;
         return std::wstring_view::npos;
     }
@@ -87,14 +77,16 @@ private:
         return std::wstring_view::npos;
     }
 
-    bool Fits(std::wstring_view line, size_t at) const
+    bool Fits(size_t lineIndex, std::wstring_view line, size_t at) const
     {
         for (size_t i = 1; i < FWhat.size(); ++i)
             if (Fold(line[at + i]) != Fold(FWhat[i]))
                 return false;
-        return !FWholeWord || (IsWordEdge(line, at) && IsWordEdge(line, at + FWhat.size()));
+        return !FWholeWord ||
+               (FText.IsWordEdge({lineIndex, at}) && FText.IsWordEdge({lineIndex, at + FWhat.size()}));
     }
 
+    const TMemoText& FText;
     std::wstring_view FWhat;
     const wchar_t* FLower;
     wchar_t FFirst;
@@ -103,30 +95,28 @@ private:
 
 } // namespace
 
-std::optional<TTextMatch> FindInLines(const ITextLines& lines, const TTextSearch& search, TTextPosition from)
+std::optional<TTextMatch> FindInText(const TMemoText& text, const TTextSearch& search, TTextPosition from)
 {
-    const size_t count = lines.LineCount();
-    if (search.What.empty() || count == 0)
+    if (search.What.empty())
         return std::nullopt;
-    const TMatcher matcher(search);
+    const TMatcher matcher(text, search);
     const auto match = [&search](size_t line, size_t column) {
         return TTextMatch{{line, column}, {line, column + search.What.size()}};
     };
+    const size_t count = text.LineCount();
     if (search.Down) {
         for (size_t line = from.Line; line < count; ++line) {
-            const std::wstring_view text = lines.LineText(line);
             const size_t start = line == from.Line ? from.Column : 0;
-            if (start > text.size())
+            if (start > text.Line(line).size())
                 continue;
-            if (const size_t at = matcher.Next(text, start); at != std::wstring_view::npos)
+            if (const size_t at = matcher.Next(line, start); at != std::wstring_view::npos)
                 return match(line, at);
         }
         return std::nullopt;
     }
     for (size_t line = std::min(from.Line, count - 1) + 1; line-- > 0;) {
-        const std::wstring_view text = lines.LineText(line);
-        const size_t end = line == from.Line ? std::min(from.Column, text.size()) : text.size();
-        if (const size_t at = matcher.Previous(text, end); at != std::wstring_view::npos)
+        const size_t end = line == from.Line ? std::min(from.Column, text.Line(line).size()) : text.Line(line).size();
+        if (const size_t at = matcher.Previous(line, end); at != std::wstring_view::npos)
             return match(line, at);
     }
     return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl_TextLines.h"
+#include "vcl_MemoText.h"
 #include "vcl_TextPosition.h"
 
 #include <optional>
@@ -10,7 +10,7 @@
 struct TTextSearch {
     std::wstring What;
     bool MatchCase = false;
-    bool WholeWord = false; // the match starts and ends at the edges of the log's words
+    bool WholeWord = false; // the match starts and ends at the edges of the text's words
     bool Down = true;
 };
 
@@ -23,4 +23,4 @@ struct TTextMatch {
 
 // The first match at or after from (down), or the last one ending at or before it (up), up to the end
 // or the start of the text and no further. No match spans a line break. Reads the lines in place.
-std::optional<TTextMatch> FindInLines(const ITextLines& lines, const TTextSearch& search, TTextPosition from);
+std::optional<TTextMatch> FindInText(const TMemoText& text, const TTextSearch& search, TTextPosition from);

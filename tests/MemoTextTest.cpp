@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -251,6 +252,21 @@ TEST(MemoText, TheWordAtAPositionIsTheRunOfCharactersOrBlanksThere)
         EXPECT_EQ(first, c.First);
         EXPECT_EQ(last, c.Last);
     }
+}
+
+TEST(MemoText, WordEdgesLieWhereTheRunsOfCharactersAndBlanksMeet)
+{
+    const TMemoText model = TextOf(L"copy C:\\data\\my_file.txt\tnow  \r\n\r\nx");
+    struct TCase {
+        size_t Line;
+        std::vector<size_t> Edges; // every column of the line, and none but these, is an edge
+    };
+    const TCase cases[] = {{0, {0, 4, 5, 24, 25, 28, 30}}, {1, {0}}, {2, {0, 1}}};
+    for (const TCase& c : cases)
+        for (size_t column = 0; column <= model.Line(c.Line).size(); ++column) {
+            SCOPED_TRACE(testing::PrintToString(TPosition{c.Line, column}));
+            EXPECT_EQ(model.IsWordEdge({c.Line, column}), std::ranges::count(c.Edges, column) == 1);
+        }
 }
 
 TEST(MemoText, AppendsLogTextInPiecesAsAConsoleShowsIt)

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -364,6 +365,191 @@ TEST(ConsoleAppRunner, RunWaitsForAToolThatClosedItsOutputEarly)
     EXPECT_EQ(runner.Texts.back(), L"<< ExitCode = 7\r\n");
 }
 
+struct TLateWriterCase {
+    const char* Name;
+    std::wstring Writer; // the descendant's step once the tool has ended
+};
+
+void PrintTo(const TLateWriterCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TLateWriterCase LateWriterCases[] = {
+    {"Slow", L"every:100:10:late\\r\\n"},
+    {"Flooding", L"repeat:10000000:late\\r\\n"},
+};
+
+class LateDescendant : public ::testing::TestWithParam<TLateWriterCase> {};
+
+TEST_P(LateDescendant, NothingItWritesOnceTheToolHasEndedShows)
+{
+    TTempFolder folder;
+    const std::wstring finished = folder.Path() + L"finished";
+    const std::wstring broken = folder.Path() + L"broken";
+    TRecordingRunner runner(true);
+    EXPECT_EQ(runner.Run({L"grandchild:waitparent:;ifbroken:" + broken + L";" + GetParam().Writer + L";touch:" + finished,
+                          L"out:tool done\\r\\n", L"exit:4"}),
+              4u);
+    EXPECT_EQ(Shown(runner.Texts), L"tool done\r\n");
+    EXPECT_FALSE(Exists(finished)) << "the run waited for the descendant";
+    EXPECT_TRUE(AppearsSoon(broken)) << "the descendant's writes still go somewhere";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LateDescendant, ::testing::ValuesIn(LateWriterCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST(ConsoleAppRunner, ToolInheritsNoOtherHandleOfItsCaller)
+{
+    TTempFolder folder;
+    const std::wstring path = folder.Path() + L"not-for-the-tool";
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    THandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file.IsOpen());
+    const std::wstring value = std::to_wstring(reinterpret_cast<UINT_PTR>(file.Get()));
+    TRecordingRunner runner(true);
+    EXPECT_EQ(runner.Run({L"writehandle:" + value + L":reached", L"out:ran\\r\\n"}), 0u);
+    file.Reset();
+    EXPECT_EQ(ReadFileBytes(path), "");
+    EXPECT_EQ(Shown(runner.Texts), L"ran\r\n");
+}
+
+TEST(ConsoleAppRunner, ToolReadsTheStandardInputOfItsCaller)
+{
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inheritable, 0));
+    const THandle input(readEnd);
+    THandle typed(writeEnd);
+    SetHandleInformation(typed.Get(), HANDLE_FLAG_INHERIT, 0);
+    const std::string text = "typed ahead\r\n";
+    DWORD written = 0;
+    WriteFile(typed.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    typed.Reset();
+    const HANDLE before = GetStdHandle(STD_INPUT_HANDLE);
+    SetStdHandle(STD_INPUT_HANDLE, input.Get());
+    TRecordingRunner runner(true);
+    runner.Run({L"echoinput:"});
+    SetStdHandle(STD_INPUT_HANDLE, before);
+    EXPECT_EQ(Shown(runner.Texts), L"typed ahead\r\n");
+}
+
+// Handles the messages of this thread, as a modal loop does, until done answers true or 5 s have passed;
+// gives done's last answer.
+bool ServeMessagesUntil(const std::function<bool()>& done)
+{
+    for (int waited = 0; waited < 500; ++waited) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        if (done())
+            return true;
+        Sleep(10);
+    }
+    return done();
+}
+
+TEST(ConsoleAppRunner, FullSinkNeverHoldsTheToolBackAndIsRaisedAfterTheRun)
+{
+    TTempFolder folder;
+    const std::wstring done = folder.Path() + L"done";
+    // Like a full log, the sink takes the program's output only while it has room, and always the
+    // runner's own lines.
+    size_t held = 0;
+    std::vector<std::wstring> texts;
+    auto runner = TConsoleAppRunner::Create(
+        false,
+        [&](TConsoleAppRunner& sender, const std::wstring& text) {
+            if (!sender.SendingOwnLine() && held + text.size() > 1000)
+                throw Exception(L"full");
+            held += text.size();
+            texts.push_back(text);
+        },
+        {});
+    const std::wstring steps = Quoted({L"out:first\\r\\n", L"sleep:200", L"bulk:4000000:100", L"out:last\\r\\n",
+                                       L"touch:" + done, L"exit:3"});
+    try {
+        runner->Run(ChildPath(), steps, ProgramFolder());
+        ADD_FAILURE() << "the sink's failure was not raised";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), L"full");
+    }
+    EXPECT_TRUE(Exists(done)) << "the run ended before the tool";
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[1], L"first\r\n\r\n");
+    EXPECT_EQ(texts.back(), L"<< ExitCode = 3\r\n\r\n");
+    EXPECT_GE(runner->DroppedOutput(), 4000000u + 6);
+}
+
+TEST(ConsoleAppRunner, SinkFailureDuringAModalLoopLeavesTheOutputFlowing)
+{
+    bool refused = false;
+    std::vector<std::wstring> texts;
+    bool looped = false;
+    bool secondDuringLoop = false;
+    auto runner = TConsoleAppRunner::Create(
+        true,
+        [&](TConsoleAppRunner&, const std::wstring& text) {
+            if (!std::exchange(refused, true))
+                throw Exception(L"refused");
+            texts.push_back(text);
+        },
+        // The first idle call stands for a dialog or a menu, open until the second line has come.
+        [&](TConsoleAppRunner&) {
+            if (!std::exchange(looped, true))
+                secondDuringLoop = ServeMessagesUntil([&] { return !texts.empty(); });
+            return true;
+        });
+    EXPECT_THROW(runner->Run(ChildPath(), Quoted({L"sleep:300", L"out:first\\r\\n", L"sleep:200", L"out:second\\r\\n"}),
+                             ProgramFolder()),
+                 Exception);
+    EXPECT_TRUE(secondDuringLoop);
+    EXPECT_EQ(texts, std::vector<std::wstring>{L"second\r\n\r\n"});
+}
+
+TEST(ConsoleAppRunner, LineWhoseStartWasRefusedIsDroppedToItsEnd)
+{
+    bool refused = false;
+    std::vector<std::wstring> texts;
+    auto runner = TConsoleAppRunner::Create(
+        true,
+        [&](TConsoleAppRunner&, const std::wstring& text) {
+            if (!std::exchange(refused, true))
+                throw Exception(L"refused");
+            texts.push_back(text);
+        },
+        {});
+    EXPECT_THROW(runner->Run(ChildPath(), Quoted({L"out:the start", L"sleep:400", L"out: and its end\\r\\nnext\\r\\n"}),
+                             ProgramFolder()),
+                 Exception);
+    EXPECT_EQ(Shown(texts), L"next\r\n");
+    EXPECT_EQ(runner->DroppedOutput(), std::wstring(L"the start and its end\r\n").size());
+}
+
+TEST(ConsoleAppRunner, MessagesAreServedAsTheyCome)
+{
+    // Each idle call takes the thread's messages and posts one more: a run that waits for messages
+    // as well as output calls it again at once, and all of them come while the program sleeps.
+    TTempFolder folder;
+    const std::wstring ended = folder.Path() + L"ended";
+    int posted = 0;
+    bool allBeforeTheEnd = false;
+    TRecordingRunner runner(true, [&](TConsoleAppRunner&) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        if (posted < 20)
+            PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
+        else if (posted == 20)
+            allBeforeTheEnd = !Exists(ended);
+        ++posted;
+        return true;
+    });
+    runner.Run({L"sleep:500", L"touch:" + ended});
+    EXPECT_TRUE(allBeforeTheEnd);
+}
+
 TEST(ConsoleAppRunner, OutputADescendantWritesDuringTheNextRunStaysOut)
 {
     TTempFolder folder;
@@ -501,6 +687,14 @@ TEST(ReadStep, ZeroBytesReadAgainBrokenPipeEndsAnythingElseFails)
         EXPECT_EQ(ReadStepOf(c.Succeeded, c.Error, c.Count), c.Step) << c.Error << " " << c.Count;
 }
 
+// Stands for a program that runs for as long as the test does.
+THandle ThisProcess()
+{
+    HANDLE process = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &process, SYNCHRONIZE, FALSE, 0);
+    return THandle(process);
+}
+
 TEST(PipeReader, ZeroByteWritesBetweenDataAreNoError)
 {
     const std::wstring name = L"\\\\.\\PIPE\\PellwickTest-" + std::to_wstring(GetCurrentProcessId());
@@ -509,7 +703,7 @@ TEST(PipeReader, ZeroByteWritesBetweenDataAreNoError)
     ASSERT_TRUE(writer.IsOpen());
     THandle readEnd(CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
     ASSERT_TRUE(readEnd.IsOpen());
-    TPipeReader reader(std::move(readEnd), 1 << 20);
+    TPipeReader reader(std::move(readEnd), 1 << 20, ThisProcess);
     DWORD written = 0;
     for (const std::string piece : {"ab", "", "cd", "", ""}) {
         WriteFile(writer.Get(), piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr);

@@ -262,21 +262,58 @@ TEST_F(MainWindowTest, ExitDuringRunWaitsForTheTool)
     EXPECT_TRUE(Application().Terminated());
 }
 
-TEST_F(MainWindowTest, ExceptionFromRunIsReportedAndRunEnabledAgain)
+TEST_F(MainWindowTest, FullLogKeepsTheToolGoingAndIsReportedOnceAfterTheRun)
 {
     FillUnpack();
     const std::wstring echo = Echo(UnpackParams());
-    SendMessageW(Form->mmoLog.Handle(), EM_SETLIMITTEXT, echo.size() + 20, 0);
-    Script(L"repeat:10:0123456789\nout:\\r\\n");
+    SendMessageW(Form->mmoLog.Handle(), EM_SETLIMITTEXT, echo.size() + 100, 0);
+    const std::wstring done = Temp.Path() + L"done";
+    Script(L"out:fits\\r\\n\nrepeat:10:0123456789\nout:\\r\\n\ntouch:" + done + L"\nexit:5");
     TDialogCatcher catcher;
     Click(Form->btnRun);
+    EXPECT_TRUE(GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES) << "the run ended before the tool";
     const auto seen = catcher.Seen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].Caption, L"Pellwick");
     EXPECT_EQ(seen[0].Text, L"Text exceeds memo capacity.");
-    EXPECT_EQ(Form->mmoLog.Text(), echo);
+    EXPECT_EQ(Form->mmoLog.Text(), echo + L"fits\r\n<< ExitCode = 5\r\n");
     EXPECT_TRUE(Form->btnRun.Enabled());
     EXPECT_FALSE(Form->Taskbar().Busy());
+}
+
+TEST_F(MainWindowTest, ClearLogMakesRoomInAFullLogDuringTheRun)
+{
+    FillUnpack();
+    const std::wstring echo = Echo(UnpackParams());
+    SendMessageW(Form->mmoLog.Handle(), EM_SETLIMITTEXT, echo.size() + 100, 0);
+    const std::wstring written = Temp.Path() + L"written";
+    const std::wstring cleared = Temp.Path() + L"cleared";
+    // What fills the log but for a few characters, a line that doesn't fit, and one that fits only once
+    // the log has been cleared.
+    Script(L"out:01234567890123456789\\r\\n\nrepeat:10:0123456789\nout:\\r\\n\ntouch:" + written + L"\nwaitfor:" + cleared +
+           L"\nout:after the log was cleared\\r\\n");
+    std::thread user = Later(0, [&] {
+        for (int waited = 0; waited < 2000 && GetFileAttributesW(written.c_str()) == INVALID_FILE_ATTRIBUTES; ++waited)
+            Sleep(10);
+        Sleep(300);
+        Click(Form->btnClearLog);
+        WriteFileBytes(cleared, "");
+    });
+    TDialogCatcher catcher;
+    Click(Form->btnRun);
+    user.join();
+    EXPECT_EQ(catcher.Seen().size(), 1u);
+    EXPECT_EQ(Form->mmoLog.Text(), L"after the log was cleared\r\n<< ExitCode = 0\r\n");
+}
+
+TEST_F(MainWindowTest, RunClickedDuringARunStartsNoSecondRun)
+{
+    Script(L"out:once\\r\\n\nsleep:600\nexit:0");
+    FillUnpack();
+    std::thread user = Later(200, [this] { PostMessageW(Form->btnRun.Handle(), BM_CLICK, 0, 0); });
+    Click(Form->btnRun);
+    user.join();
+    EXPECT_EQ(Form->mmoLog.Text(), Echo(UnpackParams()) + L"once\r\n<< ExitCode = 0\r\n");
 }
 
 TEST_F(MainWindowTest, LogHoldsMoreThanAnEditBoxsDefault)

@@ -104,6 +104,9 @@ std::wstring TfrmMain::LogSaveFolder() const
 
 void TfrmMain::btnRunClick(TObject&)
 {
+    // A click can still reach the disabled button (a BM_CLICK posted to it): one run at a time.
+    if (FRunning)
+        return;
     const TRunOutcome outcome = DecideRun(CurrentRequest());
     if (const auto* message = std::get_if<TUserMessage>(&outcome)) {
         MessageDlg(message->Text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0);
@@ -126,7 +129,7 @@ void TfrmMain::btnRunClick(TObject&)
 unsigned long TfrmMain::RunTool(const TToolCommand& command)
 {
     mmoLog.Clear();
-    // Disabled Run is what keeps a second run from starting inside this one.
+    // Disabled Run keeps the user from starting a second run inside this one.
     const TRunInProgress running(FRunning, *this, btnRun);
     const TBusyOnTaskbar busy(FTaskbar);
     return FRunner->Run(command.ToolPath, command.Params, FAppDir);
@@ -168,9 +171,9 @@ void TfrmMain::Close()
     TForm::Close();
 }
 
-void TfrmMain::AppendLog(TConsoleAppRunner&, const std::wstring& Text)
+void TfrmMain::AppendLog(TConsoleAppRunner& Sender, const std::wstring& Text)
 {
-    mmoLog.Append(Text);
+    mmoLog.Append(Text, Sender.SendingOwnLine() ? TMemo::TRoom::UseReserve : TMemo::TRoom::KeepReserve);
 }
 
 bool TfrmMain::KeepRunning(TConsoleAppRunner&)

@@ -12,6 +12,9 @@
 //   report:PATH              write into PATH the longest time one write has taken so far, in microseconds
 //   grandchild:STEPS         start this program again with STEPS (split at ';'), sharing the output, and
 //                            do not wait for it
+//   waitparent:              in a grandchild: pause until the program that started it has ended, 20 s at most
+//   writehandle:VALUE:TEXT   write TEXT to the handle of that decimal value, which the program may not hold
+//   echoinput:               read standard input to its end and write what came to stdout
 //   closeout:                close standard output and standard error, and go on without them
 //   exit:CODE                end with CODE (decimal, may be negative)
 // Started as the packer tool (first argument "unpack" or "pack"), it takes its steps instead from the
@@ -19,11 +22,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
+const wchar_t ParentVariable[] = L"SCRIPTED_CHILD_PARENT";
 std::wstring BrokenMark;
 long long LongestWriteUs = 0;
 
@@ -115,6 +120,10 @@ void WriteBulk(long long total, size_t lineLength)
 
 void StartGrandchild(const std::wstring& steps)
 {
+    // The grandchild inherits a handle to this process, named in its environment, to wait on.
+    HANDLE process = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &process, SYNCHRONIZE, TRUE, 0);
+    SetEnvironmentVariableW(ParentVariable, std::to_wstring(reinterpret_cast<UINT_PTR>(process)).c_str());
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring commandLine = L"\"" + std::wstring(self) + L"\"";
@@ -133,6 +142,19 @@ void StartGrandchild(const std::wstring& steps)
         CloseHandle(started.hProcess);
         CloseHandle(started.hThread);
     }
+    CloseHandle(process);
+}
+
+HANDLE HandleOf(const std::wstring& value)
+{
+    return reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(std::stoull(value)));
+}
+
+void WaitForParent()
+{
+    wchar_t value[32] = L"";
+    if (GetEnvironmentVariableW(ParentVariable, value, static_cast<DWORD>(std::size(value))) != 0)
+        WaitForSingleObject(HandleOf(value), 20000);
 }
 
 std::vector<std::wstring> ToolScript()
@@ -205,6 +227,17 @@ int wmain(int argc, wchar_t** argv)
             Report(rest);
         } else if (verb == L"grandchild") {
             StartGrandchild(rest);
+        } else if (verb == L"waitparent") {
+            WaitForParent();
+        } else if (verb == L"writehandle") {
+            const std::string text = Unescape(rest.substr(second + 1));
+            DWORD written = 0;
+            WriteFile(HandleOf(rest.substr(0, second)), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        } else if (verb == L"echoinput") {
+            char buffer[4096];
+            DWORD count = 0;
+            while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof(buffer), &count, nullptr) && count > 0)
+                Write(STD_OUTPUT_HANDLE, std::string(buffer, count));
         } else if (verb == L"closeout") {
             CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE));
             if (GetStdHandle(STD_ERROR_HANDLE) != GetStdHandle(STD_OUTPUT_HANDLE))

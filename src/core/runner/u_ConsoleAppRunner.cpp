@@ -3,6 +3,7 @@
 #include "u_Handle.h"
 #include "u_OutputChunker.h"
 #include "u_PipeReader.h"
+#include "u_ProgramStart.h"
 #include "u_SystemText.h"
 
 #include <algorithm>
@@ -17,11 +18,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr DWORD PipeSize = 16384;
+// A pipe of 1 MiB read 1 MiB at a time keeps a fast writer from waiting on the reads; more is slower
+// under Wine, whose server goes through the pipe's queue on every write.
+constexpr DWORD PipeSize = 1024 * 1024;
 // Output read ahead of the sink; past it, the pipe holds the program back.
 constexpr size_t QueueBound = 64 * 1024 * 1024;
-// Once the program has ended, its last writes still sit in the pipe: they are read past the bound.
-constexpr size_t LastOutputAllowance = 4 * PipeSize;
 // The most handed to the sink at once, so that the idle callback is never kept waiting long.
 constexpr size_t DeliverySize = 256 * 1024;
 // A line longer than this goes out without waiting for its end.
@@ -31,7 +32,8 @@ constexpr milliseconds Slice{50};
 // costs it an idle call, and the output gathers meanwhile.
 constexpr milliseconds Pace{10};
 constexpr milliseconds OpenTextDelay{100};
-constexpr milliseconds DrainAfterExit{1000};
+// How long the delivery timer may hand output on at a time while a modal loop runs.
+constexpr milliseconds TimedDeliveryBudget{20};
 // What Run answers when the idle callback stopped it before the child ended, so that no exit code
 // was read (the child goes on running): 0xFFFF.
 constexpr unsigned long StoppedExitCode = 0xFFFF;
@@ -47,11 +49,6 @@ std::wstring UniquePipeName()
     return L"\\\\.\\PIPE\\ConsoleApp-" + std::to_wstring(GetCurrentProcessId()) + L'-' + hex;
 }
 
-[[noreturn]] void RaiseLastError(const wchar_t* what, std::wstring_view subject = {})
-{
-    throw EConsoleAppRunner(what + SystemErrorText(GetLastError(), subject));
-}
-
 DWORD MillisecondsUntil(Clock::time_point when, Clock::time_point now)
 {
     return static_cast<DWORD>(std::clamp<long long>(
@@ -59,6 +56,11 @@ DWORD MillisecondsUntil(Clock::time_point when, Clock::time_point now)
 }
 
 } // namespace
+
+void RaiseLastRunnerError(const wchar_t* what, std::wstring_view subject)
+{
+    throw EConsoleAppRunner(what + SystemErrorText(GetLastError(), subject));
+}
 
 TInterfacePtr<TConsoleAppRunner> TConsoleAppRunner::Create(bool AQuiet, TConsoleOutputEvent AOnOutput,
                                                            TConsoleIdleEvent AOnIdle)
@@ -72,68 +74,26 @@ TConsoleAppRunner::TConsoleAppRunner(bool AQuiet, TConsoleOutputEvent AOnOutput,
 {
 }
 
-unsigned long TConsoleAppRunner::Run(const std::wstring& ExeName, const std::wstring& Params,
-                                     const std::wstring& WorkDir)
-{
-    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
-
-    // One instance under a name of this run's own: no other process can serve it or listen in, and
-    // nothing written into an earlier run's pipe can come out of this one.
-    FPipeName = UniquePipeName();
-    THandle toolEnd(CreateNamedPipeW(FPipeName.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                     PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                     1, PipeSize, PipeSize, 5000, &inheritable));
-    if (!toolEnd.IsOpen())
-        RaiseLastError(L"CreateNamedPipe Fail! ");
-    THandle ourEnd(CreateFileW(FPipeName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED | FILE_FLAG_NO_BUFFERING, nullptr));
-    if (!ourEnd.IsOpen())
-        RaiseLastError(L"CreateFile Fail! ");
-
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = toolEnd.Get();
-    startup.hStdError = toolEnd.Get();
-
-    std::wstring commandLine = L"\"" + ExeName + L"\" " + Params;
-    PROCESS_INFORMATION started{};
-    // The program's own process and thread handles are for this run alone: no other child inherits them.
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS,
-                        nullptr, WorkDir.empty() ? nullptr : WorkDir.c_str(), &startup, &started))
-        RaiseLastError(L"CreateProcess Fail! ", ExeName);
-    const THandle process(started.hProcess);
-    const THandle thread(started.hThread);
-    // From here only the program and its descendants hold the writing end: once they have all
-    // closed it, the output has ended.
-    toolEnd.Reset();
-    TPipeReader reader(std::move(ourEnd), QueueBound);
-
-    if (!FQuiet)
-        Output(L">> " + ExeName + L" " + Params + L" [" + WorkDir + L"]\r\n");
-    if (!Relay(process.Get(), reader))
-        return StoppedExitCode;
-
-    DWORD exitCode = 0;
-    if (!GetExitCodeProcess(process.Get(), &exitCode))
-        throw EConsoleAppRunner(L"GetExitCodeProcess Fail!");
-    if (!FQuiet)
-        Output(L"<< ExitCode = " + std::to_wstring(exitCode) + L"\r\n");
-    return exitCode;
-}
-
 // The output of one run on its way from the reader to the sink.
 struct TConsoleAppRunner::TRelay {
-    explicit TRelay(TPipeReader& reader) : Reader(reader) {}
+    TRelay(TPipeReader& reader, std::wstring echo) : Reader(reader), Echo(std::move(echo)) {}
 
     TPipeReader& Reader;
+    // The echo line, sent once the program has started; empty for a quiet runner.
+    std::wstring Echo;
+    bool Started = false;
     TOutputChunker Chunker;
     // Since when the text of a line not yet ended has waited.
     std::optional<Clock::time_point> OpenSince;
-    // A failure of the sink while it was called from the delivery timer.
+    // A failure of the reading or the chunker while the delivery timer handed output on.
     std::exception_ptr Failure;
+    // The sink's first failure, raised once the run is over.
+    std::exception_ptr SinkFailure;
+    // The sink refused text that ended inside a line: the rest of that line is dropped too.
+    bool DroppingLine = false;
+    // The last wait ended for a message, and the idle callback may have left messages in the queue.
+    bool WokeForMessage = false;
+    bool MessagesLeft = false;
     // The caller is in its idle callback.
     bool Away = false;
     bool Delivering = false;
@@ -144,7 +104,7 @@ namespace {
 // Sets a flag for as long as it lives.
 class TFlagged {
 public:
-    explicit TFlagged(bool& flag) : FFlag(flag) { FFlag = true; }
+    explicit TFlagged(bool& flag, bool value = true) : FFlag(flag) { FFlag = value; }
     TFlagged(const TFlagged&) = delete;
     TFlagged& operator=(const TFlagged&) = delete;
     ~TFlagged() { FFlag = false; }
@@ -181,9 +141,13 @@ private:
         TRelay* relay = TimedRelay;
         if (!relay || !relay->Away || relay->Delivering || relay->Failure)
             return;
-        // Nothing may leave a timer procedure; the run raises it once the idle callback is back.
+        // Nothing may leave a timer procedure; the run raises it once the idle callback is back. While
+        // the loop goes on, the timer takes all that has come, within its budget, so that the queue
+        // never fills and holds the program back.
         try {
-            TimedRunner->Deliver(*relay);
+            const auto until = Clock::now() + TimedDeliveryBudget;
+            while (TimedRunner->Deliver(*relay) > 0 && Clock::now() < until) {
+            }
         } catch (...) {
             relay->Failure = std::current_exception();
         }
@@ -198,75 +162,140 @@ private:
     UINT_PTR FTimer;
 };
 
-bool TConsoleAppRunner::Relay(HANDLE process, TPipeReader& reader)
+unsigned long TConsoleAppRunner::Run(const std::wstring& ExeName, const std::wstring& Params,
+                                     const std::wstring& WorkDir)
 {
-    TRelay relay(reader);
+    FDropped = 0;
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+
+    // One instance under a name of this run's own: no other process can serve it or listen in, and
+    // nothing written into an earlier run's pipe can come out of this one.
+    FPipeName = UniquePipeName();
+    THandle toolEnd(CreateNamedPipeW(FPipeName.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                     PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                     1, PipeSize, PipeSize, 5000, &inheritable));
+    if (!toolEnd.IsOpen())
+        RaiseLastRunnerError(L"CreateNamedPipe Fail! ");
+    THandle ourEnd(CreateFileW(FPipeName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED | FILE_FLAG_NO_BUFFERING, nullptr));
+    if (!ourEnd.IsOpen())
+        RaiseLastRunnerError(L"CreateFile Fail! ");
+
+    // The program starts on the reader's thread, which the start holds up for a while (under Wine, until
+    // the program runs); the caller's thread meanwhile goes on serving its messages.
+    TPipeReader reader(std::move(ourEnd), QueueBound, [&] {
+        THandle process = StartProgram(ExeName, Params, WorkDir, toolEnd.Get());
+        // From here only the program and its descendants hold the writing end: once they have all
+        // closed it, the output has ended.
+        toolEnd.Reset();
+        return process;
+    });
+    TRelay relay(reader, FQuiet ? L"" : L">> " + ExeName + L" " + Params + L" [" + WorkDir + L"]\r\n");
     const TDeliveryTimer timer(*this, relay);
-    std::optional<Clock::time_point> exitedAt;
-    Clock::time_point sliceStart;
-    unsigned long long readBySliceStart = 0;
-    bool reading = true;
+    // Stopped meanwhile, the run still ends only once the program has started, as the echo says.
+    bool goOn = true;
+    while (goOn && !Wait(relay, reader.StartedEvent(), static_cast<DWORD>(Slice.count())))
+        goOn = Idle(relay);
+    if (!goOn)
+        WaitForSingleObject(reader.StartedEvent(), INFINITE);
+    Started(relay);
+    const HANDLE process = reader.Process();
+
+    DWORD exitCode = StoppedExitCode;
+    if (goOn && Relay(process, relay)) {
+        if (!GetExitCodeProcess(process, &exitCode))
+            throw EConsoleAppRunner(L"GetExitCodeProcess Fail!");
+        if (!FQuiet)
+            Hand(relay, L"<< ExitCode = " + std::to_wstring(exitCode) + L"\r\n", TText::OwnLine);
+    }
+    if (relay.SinkFailure)
+        std::rethrow_exception(relay.SinkFailure);
+    return exitCode;
+}
+
+bool TConsoleAppRunner::Relay(HANDLE process, TRelay& relay)
+{
+    TPipeReader& reader = relay.Reader;
     size_t taken = 0;
     Clock::time_point passStart = Clock::now();
     for (;;) {
         if (taken > 0 && taken < DeliverySize)
-            Sleep(MillisecondsUntil(passStart + Pace, Clock::now()));
+            Wait(relay, nullptr, MillisecondsUntil(passStart + Pace, Clock::now()));
         const DWORD waitMs = relay.OpenSince ? MillisecondsUntil(*relay.OpenSince + OpenTextDelay, Clock::now())
                                              : static_cast<DWORD>(Slice.count());
-        if (reader.Ended()) {
-            // The output is over but perhaps not the program, which may have closed its output early:
-            // its end is all there is left to wait for.
-            WaitForSingleObject(process, waitMs);
-        } else {
-            const HANDLE waits[] = {reader.ReadyEvent(), process};
-            WaitForMultipleObjects(exitedAt ? 1 : 2, waits, FALSE, waitMs);
-        }
+        // The reading ends with the program, or earlier when the program closed its output and goes
+        // on working: its end is then all there is left to wait for.
+        Wait(relay, reader.Ended() ? process : reader.ReadyEvent(), waitMs);
         passStart = Clock::now();
         taken = Deliver(relay);
-
         if (reader.Ended() && WaitForSingleObject(process, 0) == WAIT_OBJECT_0)
             break;
-        // The program's end bounds the run, not its descendants': they may hold the pipe open for ever.
-        const auto now = Clock::now();
-        if (!exitedAt) {
-            if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
-                exitedAt = sliceStart = now;
-                readBySliceStart = reader.BytesRead();
-                reader.RaiseBound(LastOutputAllowance);
-            }
-        } else if (reading && now - sliceStart >= Slice) {
-            const unsigned long long read = reader.BytesRead();
-            if (read == readBySliceStart || now - *exitedAt >= DrainAfterExit) {
-                reader.Stop();
-                reading = false;
-            }
-            readBySliceStart = read;
-            sliceStart = now;
-        }
-
-        bool goOn = true;
-        {
-            const TFlagged away(relay.Away);
-            goOn = KeepGoing();
-        }
-        if (relay.Failure)
-            std::rethrow_exception(relay.Failure);
-        if (!goOn)
+        if (!Idle(relay))
             return false;
     }
-    Output(relay.Chunker.Finish());
+    Hand(relay, relay.Chunker.Finish(), TText::Output);
+    return true;
+}
+
+bool TConsoleAppRunner::Wait(TRelay& relay, HANDLE handle, DWORD ms)
+{
+    const DWORD count = handle ? 1 : 0;
+    // Messages are the idle callback's to serve: without one, or when it leaves them in the queue,
+    // they would end every wait at once.
+    if (!FOnIdle || relay.MessagesLeft) {
+        if (!handle) {
+            Sleep(ms);
+            return false;
+        }
+        return WaitForSingleObject(handle, ms) == WAIT_OBJECT_0;
+    }
+    const DWORD woke = MsgWaitForMultipleObjectsEx(count, &handle, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    relay.WokeForMessage = woke == WAIT_OBJECT_0 + count;
+    return count > 0 && woke == WAIT_OBJECT_0;
+}
+
+bool TConsoleAppRunner::Idle(TRelay& relay)
+{
+    bool goOn = true;
+    {
+        const TFlagged away(relay.Away);
+        goOn = !FOnIdle || FOnIdle(*this);
+    }
+    if (relay.Failure)
+        std::rethrow_exception(relay.Failure);
+    if (std::exchange(relay.WokeForMessage, false) || relay.MessagesLeft) {
+        // Messages that were in the queue when it was last looked at, and are there still, are ones the
+        // callback leaves there.
+        const DWORD status = GetQueueStatus(QS_ALLINPUT);
+        relay.MessagesLeft = HIWORD(status) != 0 && LOWORD(status) == 0;
+    }
+    return goOn;
+}
+
+bool TConsoleAppRunner::Started(TRelay& relay)
+{
+    if (relay.Started)
+        return true;
+    if (WaitForSingleObject(relay.Reader.StartedEvent(), 0) != WAIT_OBJECT_0)
+        return false;
+    relay.Reader.Process();
+    relay.Started = true;
+    if (!relay.Echo.empty())
+        Hand(relay, relay.Echo, TText::OwnLine);
     return true;
 }
 
 size_t TConsoleAppRunner::Deliver(TRelay& relay)
 {
     const TFlagged delivering(relay.Delivering);
+    if (!Started(relay))
+        return 0;
 
     const std::string bytes = relay.Reader.Take(DeliverySize);
     if (!bytes.empty()) {
         relay.Chunker.Add(bytes);
         if (const std::wstring lines = relay.Chunker.TakeLines(); !lines.empty()) {
-            Output(lines);
+            Hand(relay, lines, TText::Output);
             relay.OpenSince.reset();
         }
     }
@@ -277,19 +306,34 @@ size_t TConsoleAppRunner::Deliver(TRelay& relay)
         relay.OpenSince = now;
     if (relay.OpenSince &&
         (now - *relay.OpenSince >= OpenTextDelay || relay.Chunker.Pending() >= LongestHeldLine)) {
-        Output(relay.Chunker.TakeOpenText());
+        Hand(relay, relay.Chunker.TakeOpenText(), TText::Output);
         relay.OpenSince.reset();
     }
     return bytes.size();
 }
 
-void TConsoleAppRunner::Output(const std::wstring& text)
+void TConsoleAppRunner::Hand(TRelay& relay, std::wstring text, TText kind)
 {
-    if (FOnOutput && !text.empty())
+    if (kind == TText::Output && relay.DroppingLine) {
+        const size_t end = text.find(L'\n');
+        const size_t cut = end == std::wstring::npos ? text.size() : end + 1;
+        FDropped += cut;
+        text.erase(0, cut);
+        relay.DroppingLine = end == std::wstring::npos;
+    }
+    if (!FOnOutput || text.empty())
+        return;
+    // A sink that fails (a full log) neither ends the run nor holds the program up: what it refused is
+    // dropped, later text is offered to it again, and its first failure is raised after the run.
+    try {
+        const TFlagged own(FSendingOwnLine, kind == TText::OwnLine);
         FOnOutput(*this, text);
-}
-
-bool TConsoleAppRunner::KeepGoing()
-{
-    return !FOnIdle || FOnIdle(*this);
+    } catch (...) {
+        if (!relay.SinkFailure)
+            relay.SinkFailure = std::current_exception();
+        if (kind == TText::Output) {
+            FDropped += text.size();
+            relay.DroppingLine = !text.ends_with(L'\n');
+        }
+    }
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 class TConsoleAppRunner;
 class TPipeReader;
@@ -24,22 +25,30 @@ public:
     using Exception::Exception;
 };
 
+// Raises EConsoleAppRunner with what, followed by the system's text for the last error (naming subject).
+[[noreturn]] void RaiseLastRunnerError(const wchar_t* what, std::wstring_view subject = {});
+
 // Runs one console program at a time, its standard output and standard error led into a pipe made
-// for that run. A thread of the runner's own reads the pipe, so the program never waits on the
-// caller; Run blocks on the caller's thread, and the sink and the idle callback are called there.
+// for that run. A thread of the runner's own starts the program and reads the pipe, so the program
+// never waits on the caller; Run blocks on the caller's thread, and the sink and the idle callback
+// are called there.
 //
 // The sink gets log text (TOutputChunker): every line break CR LF, and a lone CR dropping the text
 // of the last line so far, what follows replacing it. The echo line and the exit line each end with
 // one CR LF, and a line of the program's that was begun is ended before the exit line. The text of
-// a line not yet ended goes out once it has waited 100 ms for its line's end. The idle callback runs
-// after each pass that hands output on (at least 10 ms apart while output flows) and after every
-// 50 ms in which nothing came. While it runs, a timer on the caller's thread goes on handing output
-// to the sink, so that a modal loop inside it still shows the output as it comes.
+// a line not yet ended goes out once it has waited 100 ms for its line's end. The idle callback,
+// where the caller serves its messages, runs while the program starts, after each pass that hands
+// output on (at least 10 ms apart while output flows), after every 50 ms in which nothing came, and
+// at once when a message comes in. While it runs, a timer on the caller's thread goes on handing
+// output to the sink, so that a modal loop inside it still shows the output as it comes.
 //
-// A run ends with its program: once the program has exited, the pipe is read until a slice brings
-// nothing, or for a second at most, whatever the program's descendants do. However a run ends, the
-// runner's end of the pipe is closed with it, so nothing written later can block a writer or reach
-// another run.
+// A run ends with its program: what the pipe holds when the program has ended is its last output, and
+// whatever its descendants write after that shows nowhere. However a run ends, the runner's end of the
+// pipe is closed with it, so nothing written later can block a writer or reach another run.
+//
+// A sink that fails (a full log) never ends the run or holds the program up: the text it refused is
+// dropped, and with it the rest of a line it refused the start of; later text is offered again; the
+// exit line is sent as usual, and then the sink's first failure is raised.
 class TConsoleAppRunner final : public TComObject<TComInterface<IConsoleAppRunner, IID_IConsoleAppRunner>> {
 public:
     static TInterfacePtr<TConsoleAppRunner> Create(bool AQuiet, TConsoleOutputEvent AOnOutput,
@@ -47,8 +56,13 @@ public:
 
     // Gives the program's exit code, or 65535 when the idle callback stopped the run; output not yet
     // handed on is then dropped. Raises EConsoleAppRunner when the pipe cannot be made, the program
-    // cannot be started or the pipe cannot be read.
+    // cannot be started or the pipe cannot be read, and the sink's first failure at the run's end.
     unsigned long Run(const std::wstring& ExeName, const std::wstring& Params, const std::wstring& WorkDir) override;
+
+    // True while the sink is handed the runner's own echo or exit line rather than the program's output.
+    bool SendingOwnLine() const noexcept { return FSendingOwnLine; }
+    // Characters of the last run's output that the sink refused, dropped.
+    size_t DroppedOutput() const noexcept { return FDropped; }
 
     // The name of the pipe of the run going on, or of the last one; no other process can open or
     // create it.
@@ -60,17 +74,27 @@ private:
 
     struct TRelay;
     class TDeliveryTimer;
+    enum class TText { Output, OwnLine };
 
     // Hands the output to the sink until the run ends; false when the idle callback stopped it.
-    bool Relay(HANDLE process, TPipeReader& reader);
+    bool Relay(HANDLE process, TRelay& relay);
+    // Waits ms at most for handle (if any) or for a message that the idle callback is to serve; true
+    // when handle was signalled.
+    bool Wait(TRelay& relay, HANDLE handle, DWORD ms);
+    // Calls the idle callback; false when it stopped the run.
+    bool Idle(TRelay& relay);
+    // Once the program has started, sends the echo line unless that is done; false while it starts.
+    // Raises the start's failure.
+    bool Started(TRelay& relay);
     // Hands on what the reader has queued, and the text of a line not yet ended once it is due;
     // gives the count of bytes taken from the queue.
     size_t Deliver(TRelay& relay);
-    void Output(const std::wstring& text);
-    bool KeepGoing();
+    void Hand(TRelay& relay, std::wstring text, TText kind);
 
     bool FQuiet;
     TConsoleOutputEvent FOnOutput;
     TConsoleIdleEvent FOnIdle;
     std::wstring FPipeName;
+    bool FSendingOwnLine = false;
+    size_t FDropped = 0;
 };

@@ -4,15 +4,35 @@
 #include "u_SystemText.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-THandle NewEvent(bool manualReset)
+THandle NewEvent(bool signalled = false)
 {
-    THandle event(CreateEventW(nullptr, manualReset, FALSE, nullptr));
+    THandle event(CreateEventW(nullptr, TRUE, signalled, nullptr));
     if (!event.IsOpen())
-        throw EConsoleAppRunner(L"CreateEvent Fail! " + SystemErrorText(GetLastError()));
+        RaiseLastRunnerError(L"CreateEvent Fail! ");
     return event;
+}
+
+// Where a wait on the program, the stop and one more event ended.
+enum class TWoke { Ended, Stopped, Event };
+
+TWoke WaitForAny(HANDLE process, HANDLE stop, HANDLE event)
+{
+    // The program's end is looked at first: once it is seen, what a read would bring is no longer its output.
+    const HANDLE waits[] = {process, stop, event};
+    switch (WaitForMultipleObjects(3, waits, FALSE, INFINITE)) {
+    case WAIT_OBJECT_0:
+        return TWoke::Ended;
+    case WAIT_OBJECT_0 + 1:
+        return TWoke::Stopped;
+    case WAIT_OBJECT_0 + 2:
+        return TWoke::Event;
+    default:
+        RaiseLastRunnerError(L"WaitForMultipleObjects Fail! ");
+    }
 }
 
 } // namespace
@@ -26,9 +46,9 @@ TReadStep ReadStepOf(bool succeeded, DWORD error, DWORD count) noexcept
     return TReadStep::Failed;
 }
 
-TPipeReader::TPipeReader(THandle pipe, size_t bound)
-    : FPipe(std::move(pipe)), FReadEvent(NewEvent(true)), FStopEvent(NewEvent(true)), FReady(NewEvent(true)),
-      FBound(bound), FThread([this] { ReadAll(); })
+TPipeReader::TPipeReader(THandle pipe, size_t bound, TStart start)
+    : FPipe(std::move(pipe)), FStart(std::move(start)), FStarted(NewEvent()), FReadEvent(NewEvent()),
+      FStopEvent(NewEvent()), FRoom(NewEvent(true)), FReady(NewEvent()), FBound(bound), FThread([this] { Work(); })
 {
 }
 
@@ -40,23 +60,32 @@ TPipeReader::~TPipeReader()
 
 void TPipeReader::Stop()
 {
-    {
-        const std::lock_guard lock(FLock);
-        FStopping = true;
-    }
-    FRoom.notify_all();
     SetEvent(FStopEvent.Get());
 }
 
-bool TPipeReader::WaitForRoom()
+HANDLE TPipeReader::Process()
 {
-    std::unique_lock lock(FLock);
-    FRoom.wait(lock, [this] { return FStopping || FQueued < FBound; });
-    return !FStopping;
+    const std::lock_guard lock(FLock);
+    if (FStartFailure)
+        std::rethrow_exception(FStartFailure);
+    return FProcess.Get();
 }
 
-void TPipeReader::ReadAll() noexcept
+void TPipeReader::Work() noexcept
 {
+    try {
+        THandle process = FStart();
+        const std::lock_guard lock(FLock);
+        FProcess = std::move(process);
+    } catch (...) {
+        {
+            const std::lock_guard lock(FLock);
+            FStartFailure = std::current_exception();
+        }
+        SetEvent(FStarted.Get());
+        return Finish();
+    }
+    SetEvent(FStarted.Get());
     try {
         ReadUntilEnd();
     } catch (const std::exception& error) {
@@ -69,44 +98,102 @@ void TPipeReader::ReadUntilEnd()
     std::string buffer(ReadSize, '\0');
     OVERLAPPED overlapped{};
     overlapped.hEvent = FReadEvent.Get();
-    const HANDLE waits[] = {FReadEvent.Get(), FStopEvent.Get()};
+    const HANDLE process = FProcess.Get();
     for (;;) {
-        if (!WaitForRoom())
+        switch (WaitForAny(process, FStopEvent.Get(), FRoom.Get())) {
+        case TWoke::Ended:
+            return ReadLast(buffer, overlapped);
+        case TWoke::Stopped:
             return Finish();
-        DWORD count = 0;
-        bool succeeded = ReadFile(FPipe.Get(), buffer.data(), ReadSize, nullptr, &overlapped) != FALSE;
-        DWORD error = succeeded ? ERROR_SUCCESS : GetLastError();
-        if (succeeded) {
-            succeeded = GetOverlappedResult(FPipe.Get(), &overlapped, &count, FALSE) != FALSE;
-            error = succeeded ? ERROR_SUCCESS : GetLastError();
-        } else if (error == ERROR_IO_PENDING) {
-            const bool stopped = WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0;
-            if (stopped)
-                CancelIoEx(FPipe.Get(), &overlapped);
-            // Waiting for the read to settle, cancelled or not, is what frees the buffer and the record.
-            succeeded = GetOverlappedResult(FPipe.Get(), &overlapped, &count, TRUE) != FALSE;
-            error = succeeded ? ERROR_SUCCESS : GetLastError();
-            if (stopped && !succeeded)
-                return Finish();
-        }
-        switch (ReadStepOf(succeeded, error, count)) {
-        case TReadStep::Data: {
-            const std::lock_guard lock(FLock);
-            FQueue.emplace_back(buffer, 0, count);
-            FQueued += count;
-            FBytesRead += count;
-            if (FQueue.size() == 1)
-                SetEvent(FReady.Get());
+        case TWoke::Event:
             break;
         }
-        case TReadStep::Again:
-            break;
-        case TReadStep::End:
-            return Finish();
-        case TReadStep::Failed:
-            return Finish(L"ReadFile: Fail! " + SystemErrorText(error));
+        std::optional<TRead> read = Begin(buffer, ReadSize, overlapped);
+        TWoke woke = TWoke::Event;
+        if (!read) {
+            woke = WaitForAny(process, FStopEvent.Get(), FReadEvent.Get());
+            // Settling the read, cancelled or not, is what frees the buffer and the record. A read that
+            // completed meanwhile keeps what it brought.
+            read = Settle(overlapped, woke != TWoke::Event);
         }
+        if (woke == TWoke::Stopped)
+            return Finish();
+        if (!Keep(*read, buffer))
+            return;
+        if (woke == TWoke::Ended)
+            return ReadLast(buffer, overlapped);
     }
+}
+
+std::optional<TPipeReader::TRead> TPipeReader::Begin(std::string& buffer, DWORD size, OVERLAPPED& overlapped)
+{
+    if (ReadFile(FPipe.Get(), buffer.data(), size, nullptr, &overlapped))
+        return Settle(overlapped, false);
+    const DWORD error = GetLastError();
+    if (error == ERROR_IO_PENDING)
+        return std::nullopt;
+    return TRead{ReadStepOf(false, error, 0), 0, error};
+}
+
+TPipeReader::TRead TPipeReader::Settle(OVERLAPPED& overlapped, bool cancel)
+{
+    if (cancel)
+        CancelIoEx(FPipe.Get(), &overlapped);
+    TRead read;
+    const bool succeeded = GetOverlappedResult(FPipe.Get(), &overlapped, &read.Count, TRUE) != FALSE;
+    read.Error = succeeded ? ERROR_SUCCESS : GetLastError();
+    read.Step = cancel && read.Error == ERROR_OPERATION_ABORTED ? TReadStep::Again
+                                                                 : ReadStepOf(succeeded, read.Error, read.Count);
+    return read;
+}
+
+void TPipeReader::ReadLast(std::string& buffer, OVERLAPPED& overlapped)
+{
+    // Everything the program wrote is in the pipe by the time its process has ended; what comes after
+    // is a descendant's.
+    DWORD available = 0;
+    if (!PeekNamedPipe(FPipe.Get(), nullptr, 0, nullptr, &available, nullptr)) {
+        const DWORD error = GetLastError();
+        return Finish(ReadStepOf(false, error, 0) == TReadStep::End ? L""
+                                                                     : L"PeekNamedPipe Fail! " + SystemErrorText(error));
+    }
+    while (available > 0) {
+        std::optional<TRead> read = Begin(buffer, std::min(available, ReadSize), overlapped);
+        // The bytes are there: a pending read completes at once.
+        if (!read)
+            read = Settle(overlapped, false);
+        if (!Keep(*read, buffer))
+            return;
+        if (read->Step != TReadStep::Data)
+            break;
+        available -= std::min(available, read->Count);
+    }
+    Finish();
+}
+
+bool TPipeReader::Keep(const TRead& read, const std::string& buffer)
+{
+    switch (read.Step) {
+    case TReadStep::Data: {
+        const std::lock_guard lock(FLock);
+        FQueue.emplace_back(buffer, 0, read.Count);
+        FQueued += read.Count;
+        if (FQueue.size() == 1)
+            SetEvent(FReady.Get());
+        if (FQueued >= FBound)
+            ResetEvent(FRoom.Get());
+        return true;
+    }
+    case TReadStep::Again:
+        return true;
+    case TReadStep::End:
+        Finish();
+        return false;
+    case TReadStep::Failed:
+        Finish(L"ReadFile: Fail! " + SystemErrorText(read.Error));
+        return false;
+    }
+    return false;
 }
 
 void TPipeReader::Finish(std::wstring failure)
@@ -121,25 +208,29 @@ void TPipeReader::Finish(std::wstring failure)
 
 std::string TPipeReader::Take(size_t most)
 {
+    const std::lock_guard lock(FLock);
     std::string taken;
-    {
-        const std::lock_guard lock(FLock);
-        while (!FQueue.empty() && taken.size() < most) {
-            std::string& block = FQueue.front();
-            const size_t count = std::min(block.size(), most - taken.size());
-            taken.append(block, 0, count);
-            if (count == block.size())
-                FQueue.pop_front();
-            else
-                block.erase(0, count);
+    while (!FQueue.empty() && taken.size() < most) {
+        std::string& block = FQueue.front();
+        const size_t count = std::min(block.size() - FFrontTaken, most - taken.size());
+        const bool whole = FFrontTaken + count == block.size();
+        if (taken.empty() && FFrontTaken == 0 && whole)
+            taken = std::move(block);
+        else
+            taken.append(block, FFrontTaken, count);
+        FFrontTaken += count;
+        if (whole) {
+            FQueue.pop_front();
+            FFrontTaken = 0;
         }
-        FQueued -= taken.size();
-        if (FQueue.empty() && !FFinished)
-            ResetEvent(FReady.Get());
-        if (taken.empty() && FFinished && !FFailure.empty())
-            throw EConsoleAppRunner(FFailure);
     }
-    FRoom.notify_all();
+    FQueued -= taken.size();
+    if (FQueue.empty() && !FFinished)
+        ResetEvent(FReady.Get());
+    if (FQueued < FBound)
+        SetEvent(FRoom.Get());
+    if (taken.empty() && FFinished && !FFailure.empty())
+        throw EConsoleAppRunner(FFailure);
     return taken;
 }
 
@@ -147,19 +238,4 @@ bool TPipeReader::Ended()
 {
     const std::lock_guard lock(FLock);
     return FFinished && FQueue.empty();
-}
-
-unsigned long long TPipeReader::BytesRead()
-{
-    const std::lock_guard lock(FLock);
-    return FBytesRead;
-}
-
-void TPipeReader::RaiseBound(size_t extra)
-{
-    {
-        const std::lock_guard lock(FLock);
-        FBound += extra;
-    }
-    FRoom.notify_all();
 }

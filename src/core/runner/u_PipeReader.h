@@ -4,9 +4,11 @@
 
 #include <windows.h>
 
-#include <condition_variable>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -19,18 +21,30 @@ enum class TReadStep {
 };
 TReadStep ReadStepOf(bool succeeded, DWORD error, DWORD count) noexcept;
 
-// Reads a pipe on a thread of its own into a queue that the owner's thread takes from, so the
-// writers never wait on the owner. Past the queue's bound the reading pauses, and the pipe holds
-// the writers back.
+// Starts a program and reads its output from a pipe, both on a thread of its own, into a queue that
+// the owner's thread takes from: the owner's thread is never held up while the program starts, and
+// the program never waits on the owner. Past the queue's bound the reading pauses, and the pipe holds
+// the program back.
+//
+// The reading ends when every writer has closed the pipe, or when the program has ended: what the
+// pipe holds at that moment is its last output, read whatever the bound, and whatever a process it
+// started writes later stays out. The pipe closes with the reading, so that later writes into it fail.
 class TPipeReader {
 public:
+    // Starts the program, giving its process.
+    using TStart = std::function<THandle()>;
+
     // pipe must be open for overlapped reads. Raises EConsoleAppRunner when the reading cannot start.
-    TPipeReader(THandle pipe, size_t bound);
-    // Stops the reading and closes the pipe, so that later writes into it fail.
+    TPipeReader(THandle pipe, size_t bound, TStart start);
+    // Stops the reading and closes the pipe; waits for the start if it is still going on.
     ~TPipeReader();
     TPipeReader(const TPipeReader&) = delete;
     TPipeReader& operator=(const TPipeReader&) = delete;
 
+    // Signalled once the start has succeeded or failed.
+    HANDLE StartedEvent() const noexcept { return FStarted.Get(); }
+    // The program's process, once StartedEvent is signalled; raises what the start raised.
+    HANDLE Process();
     // Signalled while output is queued, and once the reading has ended.
     HANDLE ReadyEvent() const noexcept { return FReady.Get(); }
     // Up to most bytes from the queue, the oldest first. Raises EConsoleAppRunner when the queue is
@@ -38,32 +52,44 @@ public:
     std::string Take(size_t most);
     // The reading has ended and all it read has been taken.
     bool Ended();
-    // Bytes read from the pipe so far.
-    unsigned long long BytesRead();
-    // Lets the queue grow by extra bytes past its bound.
-    void RaiseBound(size_t extra);
     // Ends the reading; what is queued can still be taken.
     void Stop();
 
 private:
-    static constexpr DWORD ReadSize = 65536;
+    static constexpr DWORD ReadSize = 1024 * 1024;
 
-    void ReadAll() noexcept;
+    struct TRead {
+        TReadStep Step = TReadStep::Again;
+        DWORD Count = 0;
+        DWORD Error = ERROR_SUCCESS;
+    };
+
+    void Work() noexcept;
     void ReadUntilEnd();
-    bool WaitForRoom();
+    // Starts a read of up to size bytes; nothing while it is pending.
+    std::optional<TRead> Begin(std::string& buffer, DWORD size, OVERLAPPED& overlapped);
+    // Waits for the read to settle, cancelled first when asked; a cancelled read brought nothing.
+    TRead Settle(OVERLAPPED& overlapped, bool cancel);
+    // Reads what the pipe holds now, and no more, and ends the reading.
+    void ReadLast(std::string& buffer, OVERLAPPED& overlapped);
+    // Queues what the read brought; false when it ended the reading.
+    bool Keep(const TRead& read, const std::string& buffer);
     void Finish(std::wstring failure = {});
 
     THandle FPipe;
+    TStart FStart;
+    THandle FProcess;
+    std::exception_ptr FStartFailure;
+    THandle FStarted;
     THandle FReadEvent;
     THandle FStopEvent;
+    THandle FRoom;
     THandle FReady;
     std::mutex FLock;
-    std::condition_variable FRoom;
     std::deque<std::string> FQueue;
+    size_t FFrontTaken = 0; // bytes of the oldest block already taken
     size_t FQueued = 0;
     size_t FBound;
-    unsigned long long FBytesRead = 0;
-    bool FStopping = false;
     bool FFinished = false;
     std::wstring FFailure;
     std::thread FThread;

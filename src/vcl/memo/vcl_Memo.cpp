@@ -103,9 +103,9 @@ void TMemo::Clear()
     FAccessibility.SelectionChanged();
 }
 
-void TMemo::Append(const std::wstring& text)
+void TMemo::Append(const std::wstring& text, TRoom room)
 {
-    const TPosition from = FModel.Append(text);
+    const TPosition from = FModel.Append(text, room == TRoom::UseReserve ? 0 : Reserve);
     // Only the new text is measured: from where it starts on its line, and the lines after it. The
     // horizontal range keeps the width of a line that a lone CR replaced.
     for (size_t line = from.Line; line < FModel.LineCount(); ++line) {

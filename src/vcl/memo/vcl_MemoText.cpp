@@ -220,7 +220,7 @@ void TMemoText::Clear() noexcept
     FPendingCr = false;
 }
 
-TMemoText::TPosition TMemoText::Append(std::wstring_view text)
+TMemoText::TPosition TMemoText::Append(std::wstring_view text, size_t keepFree)
 {
     // The length the text will have, found before anything changes.
     size_t length = Length();
@@ -241,7 +241,7 @@ TMemoText::TPosition TMemoText::Append(std::wstring_view text)
             ++lastLine;
         }
     }
-    if (length > FLimit)
+    if (length > FLimit - std::min(FLimit, keepFree))
         throw Exception(L"Text exceeds memo capacity");
 
     TPosition from = End();

@@ -73,8 +73,9 @@ public:
     // Appends log text: CR LF (or a lone LF) ends a line; a lone CR drops the text of the last line,
     // and what follows replaces it. A CR at the end waits for the next text to tell which it is.
     // Gives the position from which the text is new: all before it is as it was. Raises Exception
-    // when the text would go past the limit, leaving the text as it was.
-    TPosition Append(std::wstring_view text);
+    // when the text would go past the limit, or leave fewer than keepFree characters below it,
+    // leaving the text as it was.
+    TPosition Append(std::wstring_view text, size_t keepFree = 0);
 
 private:
     static bool IsBlank(wchar_t c) noexcept { return c == L' ' || c == L'\t'; }

@@ -296,7 +296,8 @@ TEST_F(MainWindowTest, ClearLogMakesRoomInAFullLogDuringTheRun)
         for (int waited = 0; waited < 2000 && GetFileAttributesW(written.c_str()) == INVALID_FILE_ATTRIBUTES; ++waited)
             Sleep(10);
         Sleep(300);
-        Click(Form->btnClearLog);
+        // Not waiting for ever: a run that ended early would not take the click.
+        SendMessageTimeoutW(Form->btnClearLog.Handle(), BM_CLICK, 0, 0, SMTO_NORMAL, 5000, nullptr);
         WriteFileBytes(cleared, "");
     });
     TDialogCatcher catcher;

@@ -695,27 +695,70 @@ THandle ThisProcess()
     return THandle(process);
 }
 
-TEST(PipeReader, ZeroByteWritesBetweenDataAreNoError)
+// A pipe for a reader: the test writes into Writer, the reader reads ReadEnd.
+struct TTestPipe {
+    THandle Writer;
+    THandle ReadEnd;
+};
+
+TTestPipe NewTestPipe()
 {
     const std::wstring name = L"\\\\.\\PIPE\\PellwickTest-" + std::to_wstring(GetCurrentProcessId());
-    THandle writer(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                    PIPE_TYPE_BYTE | PIPE_WAIT, 1, 16384, 16384, 0, nullptr));
-    ASSERT_TRUE(writer.IsOpen());
-    THandle readEnd(CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
-    ASSERT_TRUE(readEnd.IsOpen());
-    TPipeReader reader(std::move(readEnd), 1 << 20, ThisProcess);
+    TTestPipe pipe{THandle(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                            PIPE_TYPE_BYTE | PIPE_WAIT, 1, 16384, 16384, 0, nullptr)),
+                   THandle()};
+    pipe.ReadEnd.Reset(CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+    return pipe;
+}
+
+bool Write(const THandle& writer, const std::string& bytes)
+{
     DWORD written = 0;
-    for (const std::string piece : {"ab", "", "cd", "", ""}) {
-        WriteFile(writer.Get(), piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr);
-        Sleep(50);
-    }
-    writer.Reset();
+    return WriteFile(writer.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != FALSE;
+}
+
+std::string TakeToTheEnd(TPipeReader& reader)
+{
     std::string read;
     while (!reader.Ended()) {
         WaitForSingleObject(reader.ReadyEvent(), 5000);
         read += reader.Take(1 << 20);
     }
-    EXPECT_EQ(read, "abcd");
+    return read;
+}
+
+TEST(PipeReader, ZeroByteWritesBetweenDataAreNoError)
+{
+    TTestPipe pipe = NewTestPipe();
+    ASSERT_TRUE(pipe.Writer.IsOpen());
+    ASSERT_TRUE(pipe.ReadEnd.IsOpen());
+    TPipeReader reader(std::move(pipe.ReadEnd), 1 << 20, ThisProcess);
+    for (const std::string piece : {"ab", "", "cd", "", ""}) {
+        Write(pipe.Writer, piece);
+        Sleep(50);
+    }
+    pipe.Writer.Reset();
+    EXPECT_EQ(TakeToTheEnd(reader), "abcd");
+}
+
+TEST(PipeReader, ProgramsEndTakesWhatThePipeHoldsPastTheBoundAndClosesIt)
+{
+    TTestPipe pipe = NewTestPipe();
+    ASSERT_TRUE(pipe.Writer.IsOpen());
+    ASSERT_TRUE(pipe.ReadEnd.IsOpen());
+    // An event stands for the program's process: set, the program has ended.
+    const THandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HANDLE process = nullptr;
+    DuplicateHandle(GetCurrentProcess(), ended.Get(), GetCurrentProcess(), &process, SYNCHRONIZE, FALSE, 0);
+    // The bound lets one read in; the reading pauses while the rest waits in the pipe.
+    TPipeReader reader(std::move(pipe.ReadEnd), 4, [process] { return THandle(process); });
+    ASSERT_EQ(WaitForSingleObject(reader.StartedEvent(), 5000), WAIT_OBJECT_0);
+    EXPECT_TRUE(Write(pipe.Writer, "first "));
+    Sleep(100);
+    EXPECT_TRUE(Write(pipe.Writer, "and last"));
+    SetEvent(ended.Get());
+    EXPECT_EQ(TakeToTheEnd(reader), "first and last");
+    EXPECT_FALSE(Write(pipe.Writer, "late")) << "the pipe is still open";
 }
 
 } // namespace

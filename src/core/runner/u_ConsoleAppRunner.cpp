@@ -91,8 +91,9 @@ struct TConsoleAppRunner::TRelay {
     std::exception_ptr SinkFailure;
     // The sink refused text that ended inside a line: the rest of that line is dropped too.
     bool DroppingLine = false;
-    // The last wait ended for a message, and the idle callback may have left messages in the queue.
+    // The last wait ended for a message.
     bool WokeForMessage = false;
+    // The idle callback leaves messages in the queue: they are not waited for.
     bool MessagesLeft = false;
     // The caller is in its idle callback.
     bool Away = false;
@@ -101,7 +102,7 @@ struct TConsoleAppRunner::TRelay {
 
 namespace {
 
-// Sets a flag for as long as it lives.
+// Gives a flag a value for as long as it lives, and false after.
 class TFlagged {
 public:
     explicit TFlagged(bool& flag, bool value = true) : FFlag(flag) { FFlag = value; }

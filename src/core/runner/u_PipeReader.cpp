@@ -154,8 +154,10 @@ void TPipeReader::ReadLast(std::string& buffer, OVERLAPPED& overlapped)
     DWORD available = 0;
     if (!PeekNamedPipe(FPipe.Get(), nullptr, 0, nullptr, &available, nullptr)) {
         const DWORD error = GetLastError();
-        return Finish(ReadStepOf(false, error, 0) == TReadStep::End ? L""
-                                                                     : L"PeekNamedPipe Fail! " + SystemErrorText(error));
+        if (ReadStepOf(false, error, 0) != TReadStep::End)
+            return Finish(L"PeekNamedPipe Fail! " + SystemErrorText(error));
+        // Every writer has gone: what is left in the pipe is all there is, and the reads end with it.
+        available = MAXDWORD;
     }
     while (available > 0) {
         std::optional<TRead> read = Begin(buffer, std::min(available, ReadSize), overlapped);

@@ -477,8 +477,8 @@ TEST(ConsoleAppRunner, FullSinkNeverHoldsTheToolBackAndIsRaisedAfterTheRun)
     }
     EXPECT_TRUE(Exists(done)) << "the run ended before the tool";
     ASSERT_GE(texts.size(), 3u);
-    EXPECT_EQ(texts[1], L"first\r\n\r\n");
-    EXPECT_EQ(texts.back(), L"<< ExitCode = 3\r\n\r\n");
+    EXPECT_EQ(texts[1], L"first\r\n");
+    EXPECT_EQ(texts.back(), L"<< ExitCode = 3\r\n");
     EXPECT_GE(runner->DroppedOutput(), 4000000u + 6);
 }
 
@@ -505,7 +505,7 @@ TEST(ConsoleAppRunner, SinkFailureDuringAModalLoopLeavesTheOutputFlowing)
                              ProgramFolder()),
                  Exception);
     EXPECT_TRUE(secondDuringLoop);
-    EXPECT_EQ(texts, std::vector<std::wstring>{L"second\r\n\r\n"});
+    EXPECT_EQ(texts, std::vector<std::wstring>{L"second\r\n"});
 }
 
 TEST(ConsoleAppRunner, LineWhoseStartWasRefusedIsDroppedToItsEnd)
@@ -525,6 +525,28 @@ TEST(ConsoleAppRunner, LineWhoseStartWasRefusedIsDroppedToItsEnd)
                  Exception);
     EXPECT_EQ(Shown(texts), L"next\r\n");
     EXPECT_EQ(runner->DroppedOutput(), std::wstring(L"the start and its end\r\n").size());
+}
+
+TEST(ConsoleAppRunner, LineWhoseRestWasRefusedLeavesNoHalfOfItShown)
+{
+    int offered = 0;
+    std::vector<std::wstring> texts;
+    auto runner = TConsoleAppRunner::Create(
+        true,
+        [&](TConsoleAppRunner&, const std::wstring& text) {
+            if (++offered == 2)
+                throw Exception(L"refused");
+            texts.push_back(text);
+        },
+        {});
+    EXPECT_THROW(runner->Run(ChildPath(),
+                             Quoted({L"out:the start", L"sleep:400", L"out: and its end\\r\\nnext\\r\\n", L"sleep:300",
+                                     L"out:after\\r\\n"}),
+                             ProgramFolder()),
+                 Exception);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), L"the start");
+    EXPECT_EQ(Shown(texts), L"after\r\n");
 }
 
 TEST(ConsoleAppRunner, MessagesAreServedAsTheyCome)

@@ -91,6 +91,8 @@ struct TConsoleAppRunner::TRelay {
     std::exception_ptr SinkFailure;
     // The sink refused text that ended inside a line: the rest of that line is dropped too.
     bool DroppingLine = false;
+    // The last text the sink took ended inside a line.
+    bool SinkLineOpen = false;
     // The last wait ended for a message.
     bool WokeForMessage = false;
     // The idle callback leaves messages in the queue: they are not waited for.
@@ -329,12 +331,25 @@ void TConsoleAppRunner::Hand(TRelay& relay, std::wstring text, TText kind)
     try {
         const TFlagged own(FSendingOwnLine, kind == TText::OwnLine);
         FOnOutput(*this, text);
+        relay.SinkLineOpen = !text.ends_with(L'\n');
     } catch (...) {
         if (!relay.SinkFailure)
             relay.SinkFailure = std::current_exception();
-        if (kind == TText::Output) {
-            FDropped += text.size();
-            relay.DroppingLine = !text.ends_with(L'\n');
-        }
+        if (kind == TText::OwnLine)
+            return;
+        FDropped += text.size();
+        relay.DroppingLine = !text.ends_with(L'\n');
+        if (std::exchange(relay.SinkLineOpen, false))
+            TakeBackOpenLine();
+    }
+}
+
+void TConsoleAppRunner::TakeBackOpenLine() noexcept
+{
+    // A lone CR drops the text of the last line and adds nothing, so it fits where nothing else does.
+    try {
+        FOnOutput(*this, L"\r");
+    } catch (...) {
+        // Refused all the same: the sink's first failure is already kept, and the run goes on.
     }
 }

@@ -47,8 +47,9 @@ public:
 // pipe is closed with it, so nothing written later can block a writer or reach another run.
 //
 // A sink that fails (a full log) never ends the run or holds the program up: the text it refused is
-// dropped, and with it the rest of a line it refused the start of; later text is offered again; the
-// exit line is sent as usual, and then the sink's first failure is raised.
+// dropped, and with it the whole line that text ends in or goes on with (a lone CR has the sink drop
+// the start it holds); later text is offered again; the exit line is sent as usual, and then the
+// sink's first failure is raised.
 class TConsoleAppRunner final : public TComObject<TComInterface<IConsoleAppRunner, IID_IConsoleAppRunner>> {
 public:
     static TInterfacePtr<TConsoleAppRunner> Create(bool AQuiet, TConsoleOutputEvent AOnOutput,
@@ -90,6 +91,8 @@ private:
     // gives the count of bytes taken from the queue.
     size_t Deliver(TRelay& relay);
     void Hand(TRelay& relay, std::wstring text, TText kind);
+    // Has the sink drop the start of a line whose rest it refused.
+    void TakeBackOpenLine() noexcept;
 
     bool FQuiet;
     TConsoleOutputEvent FOnOutput;

@@ -450,36 +450,32 @@ bool ServeMessagesUntil(const std::function<bool()>& done)
     return done();
 }
 
-TEST(ConsoleAppRunner, FullSinkNeverHoldsTheToolBackAndIsRaisedAfterTheRun)
+TEST(ConsoleAppRunner, SinkFailureNeverHoldsTheToolBackAndIsRaisedAfterTheRun)
 {
     TTempFolder folder;
     const std::wstring done = folder.Path() + L"done";
-    // Like a full log, the sink takes the program's output only while it has room, and always the
-    // runner's own lines.
-    size_t held = 0;
+    // The sink has no room for the program's lines of x, and takes everything else: the runner's own
+    // lines (the echo names ScriptedChild.exe) as well as the program's other lines.
     std::vector<std::wstring> texts;
     auto runner = TConsoleAppRunner::Create(
         false,
         [&](TConsoleAppRunner& sender, const std::wstring& text) {
-            if (!sender.SendingOwnLine() && held + text.size() > 1000)
+            if (!sender.SendingOwnLine() && text.find(L'x') != std::wstring::npos)
                 throw Exception(L"full");
-            held += text.size();
             texts.push_back(text);
         },
         {});
-    const std::wstring steps = Quoted({L"out:first\\r\\n", L"sleep:200", L"bulk:4000000:100", L"out:last\\r\\n",
-                                       L"touch:" + done, L"exit:3"});
+    const std::vector<std::wstring> steps = {L"out:first\\r\\n", L"sleep:200", L"bulk:4000000:100", L"sleep:200",
+                                             L"out:last\\r\\n",  L"touch:" + done, L"exit:3"};
     try {
-        runner->Run(ChildPath(), steps, ProgramFolder());
+        runner->Run(ChildPath(), Quoted(steps), ProgramFolder());
         ADD_FAILURE() << "the sink's failure was not raised";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(), L"full");
     }
     EXPECT_TRUE(Exists(done)) << "the run ended before the tool";
-    ASSERT_GE(texts.size(), 3u);
-    EXPECT_EQ(texts[1], L"first\r\n");
-    EXPECT_EQ(texts.back(), L"<< ExitCode = 3\r\n");
-    EXPECT_GE(runner->DroppedOutput(), 4000000u + 6);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{Echo(steps), L"first\r\n", L"last\r\n", L"<< ExitCode = 3\r\n"}));
+    EXPECT_EQ(runner->DroppedOutput(), 4000000u);
 }
 
 TEST(ConsoleAppRunner, SinkFailureDuringAModalLoopLeavesTheOutputFlowing)
@@ -527,14 +523,30 @@ TEST(ConsoleAppRunner, LineWhoseStartWasRefusedIsDroppedToItsEnd)
     EXPECT_EQ(runner->DroppedOutput(), std::wstring(L"the start and its end\r\n").size());
 }
 
-TEST(ConsoleAppRunner, LineWhoseRestWasRefusedLeavesNoHalfOfItShown)
+TEST(ConsoleAppRunner, RefusedTextGivesTheSinkTheLinesBeforeTheOneItRefuses)
 {
-    int offered = 0;
     std::vector<std::wstring> texts;
     auto runner = TConsoleAppRunner::Create(
         true,
         [&](TConsoleAppRunner&, const std::wstring& text) {
-            if (++offered == 2)
+            if (text.find(L'x') != std::wstring::npos)
+                throw Exception(L"refused");
+            texts.push_back(text);
+        },
+        {});
+    EXPECT_THROW(runner->Run(ChildPath(), Quoted({L"out:fits\\r\\nxxx\\r\\nalso dropped\\r\\n"}), ProgramFolder()),
+                 Exception);
+    EXPECT_EQ(texts, std::vector<std::wstring>{L"fits\r\n"});
+    EXPECT_EQ(runner->DroppedOutput(), std::wstring(L"xxx\r\nalso dropped\r\n").size());
+}
+
+TEST(ConsoleAppRunner, LineWhoseRestWasRefusedLeavesNoHalfOfItShown)
+{
+    std::vector<std::wstring> texts;
+    auto runner = TConsoleAppRunner::Create(
+        true,
+        [&](TConsoleAppRunner&, const std::wstring& text) {
+            if (text.find(L"its end") != std::wstring::npos)
                 throw Exception(L"refused");
             texts.push_back(text);
         },

@@ -324,23 +324,33 @@ void TConsoleAppRunner::Hand(TRelay& relay, std::wstring text, TText kind)
         text.erase(0, cut);
         relay.DroppingLine = end == std::wstring::npos;
     }
-    if (!FOnOutput || text.empty())
+    if (!FOnOutput || text.empty() || Offer(relay, text, kind) || kind == TText::OwnLine)
         return;
+    // Refused whole: the sink gets as many of its lines as it takes, and the rest is dropped.
+    size_t start = 0;
+    for (size_t end = 0; (end = text.find(L'\n', start)) != std::wstring::npos && end + 1 < text.size();
+         start = end + 1)
+        if (!Offer(relay, text.substr(start, end + 1 - start), kind))
+            break;
+    FDropped += text.size() - start;
+    relay.DroppingLine = !text.ends_with(L'\n');
+    if (std::exchange(relay.SinkLineOpen, false))
+        TakeBackOpenLine();
+}
+
+bool TConsoleAppRunner::Offer(TRelay& relay, const std::wstring& text, TText kind)
+{
     // A sink that fails (a full log) neither ends the run nor holds the program up: what it refused is
     // dropped, later text is offered to it again, and its first failure is raised after the run.
     try {
         const TFlagged own(FSendingOwnLine, kind == TText::OwnLine);
         FOnOutput(*this, text);
         relay.SinkLineOpen = !text.ends_with(L'\n');
+        return true;
     } catch (...) {
         if (!relay.SinkFailure)
             relay.SinkFailure = std::current_exception();
-        if (kind == TText::OwnLine)
-            return;
-        FDropped += text.size();
-        relay.DroppingLine = !text.ends_with(L'\n');
-        if (std::exchange(relay.SinkLineOpen, false))
-            TakeBackOpenLine();
+        return false;
     }
 }
 

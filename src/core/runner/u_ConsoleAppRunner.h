@@ -46,10 +46,10 @@ public:
 // whatever its descendants write after that shows nowhere. However a run ends, the runner's end of the
 // pipe is closed with it, so nothing written later can block a writer or reach another run.
 //
-// A sink that fails (a full log) never ends the run or holds the program up: the text it refused is
-// dropped, and with it the whole line that text ends in or goes on with (a lone CR has the sink drop
-// the start it holds); later text is offered again; the exit line is sent as usual, and then the
-// sink's first failure is raised.
+// A sink that fails (a full log) never ends the run or holds the program up: of text it refuses, it
+// is offered the lines one by one, and from the first it refuses on the text is dropped, with the
+// whole line that it ends in or goes on with (a lone CR has the sink drop the start it holds); later
+// text is offered again; the exit line is sent as usual, and then the sink's first failure is raised.
 class TConsoleAppRunner final : public TComObject<TComInterface<IConsoleAppRunner, IID_IConsoleAppRunner>> {
 public:
     static TInterfacePtr<TConsoleAppRunner> Create(bool AQuiet, TConsoleOutputEvent AOnOutput,
@@ -90,7 +90,10 @@ private:
     // Hands on what the reader has queued, and the text of a line not yet ended once it is due;
     // gives the count of bytes taken from the queue.
     size_t Deliver(TRelay& relay);
+    // Hands text to the sink, or as many of its lines as the sink takes.
     void Hand(TRelay& relay, std::wstring text, TText kind);
+    // Gives text to the sink; false when the sink refused it.
+    bool Offer(TRelay& relay, const std::wstring& text, TText kind);
     // Has the sink drop the start of a line whose rest it refused.
     void TakeBackOpenLine() noexcept;
 

@@ -658,6 +658,44 @@ private:
     const std::uint32_t* FBits = nullptr;
 };
 
+// What the screen shows of a window's client area.
+void CaptureClient(HWND window, const TBitmap& into)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const HDC dc = GetDC(window);
+    BitBlt(into.Dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    ReleaseDC(window, dc);
+}
+
+// The rows where two pictures differ, and how many rows of the expected one have ink (anything but
+// the colour of its last row's first pixel).
+struct TRowComparison {
+    std::vector<int> Differing;
+    int Inked = 0;
+    std::string Describe() const
+    {
+        std::ostringstream text;
+        text << Differing.size() << " rows differ, from:";
+        for (size_t i = 0; i < Differing.size() && i < 12; ++i)
+            text << ' ' << Differing[i];
+        return text.str();
+    }
+};
+
+TRowComparison CompareRows(const TBitmap& shown, const TBitmap& expected, int height)
+{
+    TRowComparison comparison;
+    const std::uint32_t background = expected.Row(height - 1).front();
+    for (int y = 0; y < height; ++y) {
+        const auto row = expected.Row(y);
+        if (shown.Row(y) != row)
+            comparison.Differing.push_back(y);
+        comparison.Inked += std::any_of(row.begin(), row.end(), [&](std::uint32_t p) { return p != background; }) ? 1 : 0;
+    }
+    return comparison;
+}
+
 struct TLogPixelCase {
     const char* Name;
     int Dpi;
@@ -706,9 +744,7 @@ TEST_P(LogPixels, LinesDrawnAsDrawTextDrawsThem)
     RECT client{};
     GetClientRect(log, &client);
     const TBitmap shown(client.right, client.bottom);
-    const HDC logDc = GetDC(log);
-    BitBlt(shown.Dc(), 0, 0, client.right, client.bottom, logDc, 0, 0, SRCCOPY);
-    ReleaseDC(log, logDc);
+    CaptureClient(log, shown);
 
     const TBitmap expected(client.right, client.bottom);
     FillRect(expected.Dc(), &client, GetSysColorBrush(COLOR_WINDOW));
@@ -719,20 +755,9 @@ TEST_P(LogPixels, LinesDrawnAsDrawTextDrawsThem)
     DrawTextW(expected.Dc(), text.c_str(), static_cast<int>(text.size()), &area, DT_EXPANDTABS | DT_NOPREFIX);
     SelectObject(expected.Dc(), previous);
 
-    std::vector<int> differingRows;
-    int inkedRows = 0;
-    const std::uint32_t background = expected.Row(client.bottom - 1).front();
-    for (int y = 0; y < client.bottom; ++y) {
-        const auto row = expected.Row(y);
-        if (shown.Row(y) != row)
-            differingRows.push_back(y);
-        inkedRows += std::any_of(row.begin(), row.end(), [&](std::uint32_t p) { return p != background; }) ? 1 : 0;
-    }
-    EXPECT_GT(inkedRows, 2 * MetricsOf(font).tmAscent);
-    std::ostringstream rows;
-    for (size_t i = 0; i < differingRows.size() && i < 12; ++i)
-        rows << ' ' << differingRows[i];
-    EXPECT_TRUE(differingRows.empty()) << differingRows.size() << " rows differ, from:" << rows.str();
+    const TRowComparison rows = CompareRows(shown, expected, client.bottom);
+    EXPECT_GT(rows.Inked, 2 * MetricsOf(font).tmAscent);
+    EXPECT_TRUE(rows.Differing.empty()) << rows.Describe();
     if (ownFont) {
         SendMessageW(log, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(Form->btnRun.Handle())), FALSE);
         DeleteObject(ownFont);
@@ -740,6 +765,93 @@ TEST_P(LogPixels, LinesDrawnAsDrawTextDrawsThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogPixels, ::testing::ValuesIn(LogPixelCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+struct TLongLineCase {
+    const char* Name;
+    size_t SelectedCycles; // cycles of the line selected up to the caret, which stands in its middle
+};
+
+void PrintTo(const TLongLineCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TLongLineCase LongLineCases[] = {
+    {"CaretOnly", 0},
+    {"SelectionFromOutOfView", 30},
+};
+
+class LongLinePixels : public MainWindowTest, public ::testing::WithParamInterface<TLongLineCase> {};
+
+// A line of half a million characters, scrolled to its middle, shows there what DrawText draws of
+// that part of it. The line repeats a cycle of pieces that each end with a tab, so that every cycle
+// starts on a tab stop and the system can draw a few cycles on their own where the line puts them.
+TEST_P(LongLinePixels, MiddleDrawnAsDrawTextDrawsThatPart)
+{
+    const HWND log = Form->mmoLog.Handle();
+    const HFONT font = FontOf(log);
+    const std::wstring cycle = L"Unpacking C:\\data\\dbRoot.v5, gjpqy\tjq\t\t"
+                               L"Wrote C:\\out_dir\\my_component_0001.bin (65536 bytes)\t\\\\server\\share_ yyy___ggg\t";
+    const int cycleWidth = DrawnWidth(font, cycle);
+    ASSERT_EQ(cycleWidth % (8 * MetricsOf(font).tmAveCharWidth), 0);
+    constexpr size_t Cycles = 4000;
+    std::wstring line;
+    for (size_t i = 0; i < Cycles; ++i)
+        line += cycle;
+    Form->mmoLog.Append(line + L"\r\nnext, jq");
+    const size_t middle = Cycles / 2;
+    const size_t selected = GetParam().SelectedCycles;
+    Form->mmoLog.Select({0, (middle - selected) * cycle.size()}, {0, middle * cycle.size()});
+    RECT client{};
+    GetClientRect(log, &client);
+    std::wstring part;
+    for (int i = 0; i < static_cast<int>(client.right) / cycleWidth + 3; ++i)
+        part += cycle;
+
+    // Each step scrolls on by a little less than a tab, so that the view begins anywhere in a cycle.
+    for (int step = 0; step < 6; ++step, SendMessageW(log, WM_HSCROLL, SB_LINEDOWN, 0)) {
+        RedrawWindow(log, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        const int left = ScrollInfoOf(log, SB_HORZ).nPos;
+        SCOPED_TRACE(left);
+        ASSERT_GT(left, cycleWidth * static_cast<int>(Cycles) / 3);
+        const TBitmap shown(client.right, client.bottom);
+        CaptureClient(log, shown);
+
+        const TBitmap expected(client.right, client.bottom);
+        FillRect(expected.Dc(), &client, GetSysColorBrush(COLOR_WINDOW));
+        const HGDIOBJ previous = SelectObject(expected.Dc(), font);
+        SetBkMode(expected.Dc(), TRANSPARENT);
+        SetTextColor(expected.Dc(), GetSysColor(COLOR_WINDOWTEXT));
+        const int x = LeftMargin(log) - left;
+        // From a cycle that starts out of view to one that ends out of view.
+        const int firstCycle = left / cycleWidth - 1;
+        const auto drawPart = [&] {
+            RECT area{x + firstCycle * cycleWidth, 0, client.right, client.bottom};
+            DrawTextW(expected.Dc(), part.c_str(), static_cast<int>(part.size()), &area,
+                      DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX);
+        };
+        drawPart();
+        if (selected > 0) {
+            const RECT band{x + static_cast<int>(middle - selected) * cycleWidth, 0,
+                            x + static_cast<int>(middle) * cycleWidth, MetricsOf(font).tmHeight};
+            ASSERT_LT(band.left, 0);
+            ASSERT_GT(band.right, 0);
+            FillRect(expected.Dc(), &band, GetSysColorBrush(COLOR_BTNFACE));
+            const int saved = SaveDC(expected.Dc());
+            IntersectClipRect(expected.Dc(), band.left, band.top, band.right, band.bottom);
+            drawPart();
+            RestoreDC(expected.Dc(), saved);
+        }
+        SelectObject(expected.Dc(), previous);
+
+        const TRowComparison rows = CompareRows(shown, expected, client.bottom);
+        EXPECT_GT(rows.Inked, MetricsOf(font).tmAscent);
+        EXPECT_TRUE(rows.Differing.empty()) << rows.Describe();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongLinePixels, ::testing::ValuesIn(LongLineCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST_F(MainWindowTest, LogRangeIsItsLongestLineMeasured)

@@ -15,6 +15,7 @@ const TFileType LogFileTypes[] = {{L"Text files (*.txt)", L"*.txt"}, {L"All file
 const wchar_t LogFileName[] = L"Pellwick.log.txt";
 
 constexpr UINT_PTR RedrawTimer = 1;
+constexpr UINT_PTR ScrollBarTimer = 2;
 constexpr UINT RedrawDelayMs = 50;
 
 // Registered once, at the first memo made.
@@ -47,7 +48,7 @@ UINT SystemSetting(UINT action, UINT fallback)
 } // namespace
 
 TMemo::TMemo(const TControlDescription& description, const TCreateContext& context)
-    : TControl(description, context), FAccessibility(*this, Name())
+    : TControl(description, context), FScrollBars(ScrollBarTimer), FAccessibility(*this, Name())
 {
     CreateHandle(context, MemoWindowClass(), L"",
                  WS_VSCROLL | WS_HSCROLL | (description.TabOrder >= 0 ? WS_TABSTOP : 0), WS_EX_CLIENTEDGE, this);
@@ -85,7 +86,7 @@ void TMemo::FontChanged(bool redraw)
         ShowCaret(Handle());
     }
     ClampView(FFollowingOutput ? LineCount() : FTopLine, FLeft);
-    UpdateScrollBars();
+    UpdateScrollBars(true);
     UpdateCaret();
     if (redraw)
         InvalidateRect(Handle(), nullptr, FALSE);
@@ -99,7 +100,8 @@ void TMemo::Clear()
     FTopLine = FLeft = 0;
     FFollowingOutput = true;
     FAccessibility.TextChanged();
-    RedrawNow();
+    // A run starts with a Clear: the view catches up with the next redraw, not on the run's way in.
+    ScheduleRedraw();
     FAccessibility.SelectionChanged();
 }
 
@@ -129,13 +131,13 @@ void TMemo::ScheduleRedraw()
         FRedrawScheduled = SetTimer(Handle(), RedrawTimer, RedrawDelayMs, nullptr) != 0;
 }
 
-void TMemo::RedrawNow()
+void TMemo::RedrawNow(bool catchingUp)
 {
     if (FRedrawScheduled) {
         KillTimer(Handle(), RedrawTimer);
         FRedrawScheduled = false;
     }
-    UpdateScrollBars();
+    UpdateScrollBars(!catchingUp);
     UpdateCaret();
     InvalidateRect(Handle(), nullptr, FALSE);
     FAccessibility.RaiseTextChanged();
@@ -233,16 +235,13 @@ int TMemo::ContentWidth() const
     return FLongestWidth + 2 * FMargin;
 }
 
-void TMemo::UpdateScrollBars()
+void TMemo::UpdateScrollBars(bool drawNow)
 {
     RECT client{};
     GetClientRect(Handle(), &client);
-    SCROLLINFO vertical{sizeof(vertical), SIF_ALL | SIF_DISABLENOSCROLL, 0, LineCount() - 1,
-                        static_cast<UINT>(VisibleLines()), FTopLine, 0};
-    SetScrollInfo(Handle(), SB_VERT, &vertical, TRUE);
-    SCROLLINFO horizontal{sizeof(horizontal), SIF_ALL | SIF_DISABLENOSCROLL, 0, ContentWidth() - 1,
-                          static_cast<UINT>(std::max(1, static_cast<int>(client.right))), FLeft, 0};
-    SetScrollInfo(Handle(), SB_HORZ, &horizontal, TRUE);
+    FScrollBars.Set(Handle(), {LineCount() - 1, static_cast<UINT>(VisibleLines()), FTopLine},
+                    {ContentWidth() - 1, static_cast<UINT>(std::max(1, static_cast<int>(client.right))), FLeft},
+                    drawNow);
 }
 
 void TMemo::ClampView(int topLine, int left)
@@ -257,7 +256,7 @@ void TMemo::ClampView(int topLine, int left)
 void TMemo::ScrollTo(int topLine, int left)
 {
     ClampView(topLine, left);
-    RedrawNow();
+    RedrawNow(false);
 }
 
 int TMemo::ColumnX(TPosition at)
@@ -340,8 +339,23 @@ void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client)
     const int x = FMargin - FLeft;
     const RECT row{client.left, y, client.right, y + FLineHeight};
     FillRect(dc, &row, GetSysColorBrush(COLOR_WINDOW));
+
+    // Only the characters in view are drawn, found from the measured widths, so that a line of
+    // millions of characters costs what a short one does. Glyphs may reach a little beyond their
+    // advance, so a line height more is drawn on either side; the tabs keep their stops, counted from
+    // the line's start.
+    const int reach = std::max(FLineHeight, FAverageCharWidth);
+    int drawnX = 0;
+    const size_t drawnFirst = FWidths.Skip(text, drawnX, static_cast<int>(client.left) - x - reach);
+    int pastX = drawnX;
+    const std::wstring_view drawn = text.substr(drawnFirst);
+    const size_t drawnCount =
+        std::min(drawn.size(), FWidths.Skip(drawn, pastX, static_cast<int>(client.right) - x + reach) + 1);
+    const auto drawPart = [&] {
+        TabbedTextOutW(dc, x + drawnX, y, drawn.data(), static_cast<int>(drawnCount), 0, nullptr, x);
+    };
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    TabbedTextOutW(dc, x, y, text.data(), static_cast<int>(text.size()), 0, nullptr, x);
+    drawPart();
 
     const TPosition from = std::min(FAnchor, FCaret);
     const TPosition to = std::max(FAnchor, FCaret);
@@ -351,8 +365,15 @@ void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client)
     const size_t last = line == to.Line ? to.Column : text.size();
     // A selected line break shows as a little room after the line's text.
     const int breakWidth = line < to.Line ? FAverageCharWidth : 0;
-    const int left = x + FWidths.Width(text.substr(0, first));
-    const RECT band{left, y, x + FWidths.Width(text.substr(0, last)) + breakWidth, y + FLineHeight};
+    // Columns outside the drawn part lie out of view: only their side matters.
+    const auto columnX = [&](size_t column) {
+        if (column < drawnFirst)
+            return static_cast<int>(client.left) - x - breakWidth - 1;
+        if (column > drawnFirst + drawnCount)
+            return static_cast<int>(client.right) - x + 1;
+        return FWidths.Extend(drawnX, drawn.substr(0, column - drawnFirst));
+    };
+    const RECT band{x + columnX(first), y, x + columnX(last) + breakWidth, y + FLineHeight};
     const bool focused = GetFocus() == Handle();
     FillRect(dc, &band, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
     // The selected characters are drawn again, in the selection's colour, where the band lies: they
@@ -360,7 +381,7 @@ void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client)
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, band.left, band.top, band.right, band.bottom);
     SetTextColor(dc, GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    TabbedTextOutW(dc, x, y, text.data(), static_cast<int>(text.size()), 0, nullptr, x);
+    drawPart();
     RestoreDC(dc, saved);
 }
 
@@ -573,7 +594,9 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_TIMER:
         if (wParam == RedrawTimer)
-            RedrawNow();
+            RedrawNow(true);
+        else if (wParam == ScrollBarTimer)
+            FScrollBars.DrawPending(Handle());
         return 0;
     case WM_SIZE:
         ScrollTo(FFollowingOutput ? LineCount() : FTopLine, FLeft);

@@ -5,6 +5,7 @@
 #include "vcl_MemoAccessibility.h"
 #include "vcl_MemoText.h"
 #include "vcl_MemoView.h"
+#include "vcl_ScrollBars.h"
 #include "vcl_TextPosition.h"
 #include "vcl_TextWidths.h"
 
@@ -74,9 +75,10 @@ private:
     void ClampView(int topLine, int left);
     void ScrollTo(int topLine, int left);
     void ScheduleRedraw();
-    // Brings the screen, the scroll bars, the caret and automation clients up to date.
-    void RedrawNow();
-    void UpdateScrollBars();
+    // Brings the screen, the scroll bars, the caret and automation clients up to date. Output catching
+    // up draws the scroll bars only a few times a second; what the user does, at once.
+    void RedrawNow(bool catchingUp);
+    void UpdateScrollBars(bool drawNow);
     int ContentWidth() const;
     int ColumnX(TPosition at);
     // The top left of a position in client coordinates.
@@ -120,5 +122,6 @@ private:
     bool FRedrawScheduled = false;
     TFindDialog FFindDialog;
     TTextSearch FSearch; // the last one asked for, which F3 repeats
+    TScrollBars FScrollBars;
     TMemoAccessibility FAccessibility;
 };

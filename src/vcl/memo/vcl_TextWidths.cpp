@@ -45,6 +45,18 @@ int TTextWidths::Extend(int x, std::wstring_view text)
     return x;
 }
 
+size_t TTextWidths::Skip(std::wstring_view text, int& x, int limit)
+{
+    size_t count = 0;
+    for (; count < text.size(); ++count) {
+        const int next = Advance(x, text[count]);
+        if (next > limit)
+            break;
+        x = next;
+    }
+    return count;
+}
+
 size_t TTextWidths::ColumnAt(std::wstring_view text, int x)
 {
     int left = 0;

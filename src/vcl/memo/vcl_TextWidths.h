@@ -17,6 +17,9 @@ public:
     // The x at which text ends when it starts at x, both counted from the tab origin.
     int Extend(int x, std::wstring_view text);
     int Width(std::wstring_view text) { return Extend(0, text); }
+    // Goes over the characters of text that, starting at x, end at or before limit: gives their count,
+    // and moves x to where the next one starts.
+    size_t Skip(std::wstring_view text, int& x, int limit);
     // The boundary between characters nearest to x.
     size_t ColumnAt(std::wstring_view text, int x);
     // The character that x falls on; the text's length past its end.

@@ -6,26 +6,106 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-TFigure::TFigure(std::string name, std::string unit, std::string target, std::string samples)
+namespace {
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", value);
+    return text;
+}
+
+} // namespace
+
+TTarget TTarget::AtLeast(double value, std::string unit)
+{
+    TTarget target;
+    target.FText = ">= " + Number(value) + (unit.empty() ? "" : " " + unit);
+    target.FValue = value;
+    target.FAtLeast = true;
+    return target;
+}
+
+TTarget TTarget::AtMost(double value, std::string unit)
+{
+    TTarget target;
+    target.FText = "<= " + Number(value) + (unit.empty() ? "" : " " + unit);
+    target.FValue = value;
+    target.FAtLeast = false;
+    return target;
+}
+
+TFigure::TFigure(std::string name, std::string unit, TTarget target, std::string samples)
     : FName(std::move(name)), FUnit(std::move(unit)), FTarget(std::move(target)), FSampleName(std::move(samples))
 {
 }
 
-double TFigure::Median() const
+double TFigure::Quantile(double q) const
 {
+    if (FSamples.empty())
+        return 0;
     std::vector<double> sorted = FSamples;
     std::sort(sorted.begin(), sorted.end());
-    const size_t middle = sorted.size() / 2;
-    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    const double at = q * static_cast<double>(sorted.size() - 1);
+    const auto below = static_cast<size_t>(at);
+    const size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (sorted[above] - sorted[below]) * (at - static_cast<double>(below));
 }
 
-void TFigure::Print() const
+void TFigure::Print(bool eachSample) const
 {
+    if (FSamples.empty())
+        Fail("no samples of " + FName);
     const auto [low, high] = std::minmax_element(FSamples.begin(), FSamples.end());
-    std::printf("%-58s median %8.2f %-4s range %.2f to %.2f over %zu %s%s%s\n", FName.c_str(), Median(),
-                FUnit.c_str(), *low, *high, FSamples.size(), FSampleName.c_str(), FTarget.empty() ? "" : "; target ",
-                FTarget.c_str());
+    std::string verdict;
+    if (!FTarget.Empty())
+        verdict = "; target " + FTarget.Text() + (FTarget.MetBy(Median()) ? ": met" : ": MISSED");
+    std::printf("%-56s median %8.3f %-5s quartiles %.3f to %.3f, range %.3f to %.3f over %zu %s%s\n", FName.c_str(),
+                Median(), FUnit.c_str(), Quantile(0.25), Quantile(0.75), *low, *high, FSamples.size(),
+                FSampleName.c_str(), verdict.c_str());
+    if (eachSample) {
+        std::printf("    each:");
+        for (const double sample : FSamples)
+            std::printf(" %.3f", sample);
+        std::printf("\n");
+    }
+    static_cast<void>(std::fflush(stdout));
+}
+
+TBenchOptions ParseOptions(int argc, char** argv)
+{
+    TBenchOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--two-cpus")
+            options.TwoCpus = true;
+        else if (argument.starts_with("--rounds="))
+            options.Rounds = std::max(1, std::atoi(argument.c_str() + std::strlen("--rounds=")));
+        else
+            Fail("unknown argument " + argument);
+    }
+    return options;
+}
+
+void RunRounds(int rounds, const std::vector<std::function<void(int round)>>& steps)
+{
+    for (int round = 0; round < rounds; ++round)
+        for (size_t i = 0; i < steps.size(); ++i)
+            steps[(static_cast<size_t>(round) + i) % steps.size()](round);
+}
+
+double ProcessCpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        Fail("GetProcessTimes");
+    const auto seconds = [](const FILETIME& time) {
+        return static_cast<double>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime) /
+               1e7;
+    };
+    return seconds(kernel) + seconds(user);
 }
 
 std::wstring ProgramFolder()
@@ -43,7 +123,7 @@ void Fail(const std::string& what)
     ExitProcess(1);
 }
 
-double PlainDrainSeconds(const std::wstring& program, const std::wstring& params, long long expectedBytes)
+TDrain PlainDrain(const std::wstring& program, const std::wstring& params, long long expectedBytes)
 {
     SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -58,6 +138,7 @@ double PlainDrainSeconds(const std::wstring& program, const std::wstring& params
     startup.hStdError = writeEnd;
     std::wstring commandLine = L"\"" + program + L"\" " + params;
     PROCESS_INFORMATION started{};
+    const double cpuAtStart = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started))
         Fail("CreateProcess");
@@ -69,10 +150,11 @@ double PlainDrainSeconds(const std::wstring& program, const std::wstring& params
         bytes += count;
     WaitForSingleObject(started.hProcess, INFINITE);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = ProcessCpuSeconds() - cpuAtStart;
     CloseHandle(started.hProcess);
     CloseHandle(started.hThread);
     CloseHandle(readEnd);
     if (bytes != expectedBytes)
         Fail("the plain drain read " + std::to_string(bytes) + " bytes of " + std::to_string(expectedBytes));
-    return seconds;
+    return {seconds, cpu};
 }

@@ -1,32 +1,75 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
-// One figure of a benchmark, a sample from each round (or each event), printed as the median and the range.
+// What a figure's median should be; empty when the figure has no target.
+class TTarget {
+public:
+    TTarget() = default;
+    static TTarget AtLeast(double value, std::string unit = {});
+    static TTarget AtMost(double value, std::string unit = {});
+
+    bool Empty() const { return FText.empty(); }
+    const std::string& Text() const { return FText; }
+    bool MetBy(double median) const { return FAtLeast ? median >= FValue : median <= FValue; }
+
+private:
+    std::string FText;
+    double FValue = 0;
+    bool FAtLeast = true;
+};
+
+// One figure of a benchmark, a sample from each round (or each event), printed as the median, the
+// quartiles and the range, beside its target, and marked MISSED when the median misses it.
 class TFigure {
 public:
     // samples names what each sample is of, in the plural.
-    TFigure(std::string name, std::string unit, std::string target = {}, std::string samples = "rounds");
+    TFigure(std::string name, std::string unit, TTarget target = {}, std::string samples = "rounds");
     void Add(double sample) { FSamples.push_back(sample); }
-    double Median() const;
-    void Print() const;
+    double Median() const { return Quantile(0.5); }
+    // Linear between the sorted samples, as spreadsheets compute quartiles.
+    double Quantile(double q) const;
+    const std::vector<double>& Samples() const { return FSamples; }
+    // With every sample, in the order taken.
+    void Print(bool eachSample = false) const;
 
 private:
     std::string FName;
     std::string FUnit;
-    std::string FTarget;
+    TTarget FTarget;
     std::string FSampleName;
     std::vector<double> FSamples;
 };
 
+// How the benchmark was started: "--two-cpus" when it runs pinned to two CPUs, which changes some
+// targets and leaves out what only the free CPUs measure; "--rounds=N" for other than 15 rounds.
+struct TBenchOptions {
+    bool TwoCpus = false;
+    int Rounds = 15;
+};
+TBenchOptions ParseOptions(int argc, char** argv);
+
+// Runs the steps of every round, interleaved: round r starts with step r modulo their count, so that
+// no step always runs first, or after the same other one.
+void RunRounds(int rounds, const std::vector<std::function<void(int round)>>& steps);
+
+// The CPU time this process has used, user and kernel, in seconds.
+double ProcessCpuSeconds();
+
 // The folder of the running benchmark, ending in "\".
 std::wstring ProgramFolder();
+
+struct TDrain {
+    double Seconds;
+    double CpuSeconds; // of this process, the draining side
+};
 
 // Runs program with params, its output led into an anonymous pipe that one loop of blocking reads
 // drains, and gives the seconds until the program has ended and its output is read. Ends the
 // benchmark with a failure when the output is not expectedBytes long.
-double PlainDrainSeconds(const std::wstring& program, const std::wstring& params, long long expectedBytes);
+TDrain PlainDrain(const std::wstring& program, const std::wstring& params, long long expectedBytes);
 
-// Ends the benchmark with a failure.
+// Ends the benchmark with a failure: a lost byte, or a step that could not run.
 [[noreturn]] void Fail(const std::string& what);

@@ -1,7 +1,7 @@
 // Drains a child's output through TConsoleAppRunner and through a plain loop of blocking reads, in
-// rounds, and prints the median and range of: the runner's throughput against the plain drain's,
-// the longest gap between idle calls, the delay of a line to the sink and that of text that ends
-// no line.
+// interleaved rounds, and prints the median, quartiles and range of: the runner's throughput against
+// the plain drain's, each side's CPU time per MB, the longest gap between idle calls, the delay of a
+// line to the sink and that of text that ends no line.
 #include "BenchSupport.h"
 #include "u_ConsoleAppRunner.h"
 
@@ -18,7 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int Rounds = 5;
 // 32 MiB in whole lines of 100 bytes.
 constexpr long long TotalBytes = 32LL * 1024 * 1024 / 100 * 100;
 
@@ -31,6 +30,7 @@ const std::wstring BulkParams = L"\"bulk:" + std::to_wstring(TotalBytes) + L":10
 
 struct TRunnerRound {
     double Seconds;
+    double CpuSeconds;
     double FirstIdleMs;
     double LongestIdleGapMs;
 };
@@ -41,6 +41,7 @@ TRunnerRound DrainWithRunner()
     std::optional<Clock::time_point> lastIdle;
     double firstIdle = 0;
     double longestGap = 0;
+    const double cpuAtStart = ProcessCpuSeconds();
     const auto start = Clock::now();
     auto runner = TConsoleAppRunner::Create(
         true,
@@ -58,9 +59,10 @@ TRunnerRound DrainWithRunner()
         });
     runner->Run(ChildPath(), BulkParams, L"");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = ProcessCpuSeconds() - cpuAtStart;
     if (bytes != TotalBytes)
         Fail("the runner handed on " + std::to_string(bytes) + " bytes of " + std::to_string(TotalBytes));
-    return {seconds, firstIdle, longestGap};
+    return {seconds, cpu, firstIdle, longestGap};
 }
 
 unsigned long long SystemTicks()
@@ -86,7 +88,7 @@ std::vector<double> StampDelaysMs(const std::wstring& step)
     return delays;
 }
 
-void PrintDelays(const char* what, const std::vector<double>& delays, const char* target)
+void PrintDelays(const char* what, const std::vector<double>& delays, const TTarget& target)
 {
     TFigure figure(what, "ms", target, "stamps");
     for (const double delay : delays)
@@ -96,31 +98,51 @@ void PrintDelays(const char* what, const std::vector<double>& delays, const char
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    std::printf("Draining %lld MiB in lines of 100 bytes\n", TotalBytes / (1024LL * 1024));
-    TFigure ratio("throughput runner / plain drain, 32 MB", "", ">= 0.9");
+    const TBenchOptions options = ParseOptions(argc, argv);
+    constexpr double MB = 1e6;
+    std::printf("Draining %lld MiB in lines of 100 bytes, %d rounds%s\n", TotalBytes / (1024LL * 1024), options.Rounds,
+                options.TwoCpus ? ", pinned to two CPUs (taskset -c 0,1)" : ", the CPUs free");
+    TFigure ratio("throughput runner / plain drain, 32 MB", "",
+                  options.TwoCpus ? TTarget::AtLeast(0.8) : TTarget::AtLeast(0.95));
     TFigure runnerSeconds("runner, 32 MB", "s");
     TFigure plainSeconds("plain drain, 32 MB", "s");
+    TFigure runnerCpu("CPU per MB, runner's process", "ms");
+    TFigure plainCpu("CPU per MB, plain drain's process", "ms");
+    TFigure cpuRatio("CPU runner / plain drain", "");
     TFigure firstIdle("from Run to the first idle call (the program's start)", "ms");
-    TFigure longestGap("longest gap between idle calls", "ms", "<= 100 ms");
-    for (int round = 0; round < Rounds; ++round) {
-        const TRunnerRound runner = DrainWithRunner();
-        const double plain = PlainDrainSeconds(ChildPath(), BulkParams, TotalBytes);
-        ratio.Add(plain / runner.Seconds);
+    TFigure longestGap("longest gap between idle calls", "ms", TTarget::AtMost(100, "ms"));
+    std::vector<TRunnerRound> runs(static_cast<size_t>(options.Rounds));
+    std::vector<TDrain> drains(static_cast<size_t>(options.Rounds));
+    RunRounds(options.Rounds, {[&](int round) { runs[static_cast<size_t>(round)] = DrainWithRunner(); },
+                               [&](int round) {
+                                   drains[static_cast<size_t>(round)] =
+                                       PlainDrain(ChildPath(), BulkParams, TotalBytes);
+                               }});
+    for (int round = 0; round < options.Rounds; ++round) {
+        const TRunnerRound& runner = runs[static_cast<size_t>(round)];
+        const TDrain& plain = drains[static_cast<size_t>(round)];
+        ratio.Add(plain.Seconds / runner.Seconds);
         runnerSeconds.Add(runner.Seconds);
-        plainSeconds.Add(plain);
+        plainSeconds.Add(plain.Seconds);
+        runnerCpu.Add(runner.CpuSeconds * 1000 / (static_cast<double>(TotalBytes) / MB));
+        plainCpu.Add(plain.CpuSeconds * 1000 / (static_cast<double>(TotalBytes) / MB));
+        cpuRatio.Add(runner.CpuSeconds / plain.CpuSeconds);
         firstIdle.Add(runner.FirstIdleMs);
         longestGap.Add(runner.LongestIdleGapMs);
     }
-    ratio.Print();
+    ratio.Print(true);
     runnerSeconds.Print();
     plainSeconds.Print();
+    runnerCpu.Print();
+    plainCpu.Print();
+    cpuRatio.Print();
     firstIdle.Print();
     longestGap.Print();
 
     // Stamps between the rounds' slices: one per line, and then all on one line that ends at the last.
-    PrintDelays("delay of a line to the sink", StampDelaysMs(L"stamps:30:97"), "<= 60 ms");
-    PrintDelays("delay of text without a line break", StampDelaysMs(L"openstamps:30:97"), "<= 200 ms");
+    PrintDelays("delay of a line to the sink", StampDelaysMs(L"stamps:30:97"), TTarget::AtMost(60, "ms"));
+    PrintDelays("delay of text without a line break", StampDelaysMs(L"openstamps:30:97"), TTarget::AtMost(200, "ms"));
     return 0;
 }

@@ -1,9 +1,10 @@
-// The whole path through the window: the scripted tool writes 100-byte lines into Pellwick's log.
-// In rounds, prints the median and range of: the window's throughput against a plain drain of the
-// same output, the time of 16 and 32 MB, the longest wait of a message sent to the window during a
-// run, and the longest wait of the tool on a write while a modal loop is open for 3 s. Then the peak
-// memory per million characters of the log, the time of F3 over a full log, and the size of
-// Pellwick.exe.
+// The whole path through the window: the scripted tool writes 100-byte lines, or one line of 20 MiB,
+// into Pellwick's log. In interleaved rounds, prints the median, quartiles and range of: the window's
+// throughput against a plain drain of the same output, each side's CPU time per MB, the time of 16
+// and 32 MB, the longest wait of a message sent to the window during a run, its start included, and
+// the first run in the process beside the later ones. Then the longest wait of the tool on a write
+// while a modal loop is open for 3 s, the peak memory per million characters of the log, the time of
+// F3 over a full log, and the size of Pellwick.exe.
 #include "BenchSupport.h"
 #include "frm_Main.h"
 #include "vcl_Application.h"
@@ -24,9 +25,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int Rounds = 5;
 constexpr int ModalRounds = 3;
+constexpr int FindRounds = 5;
 constexpr long long MiB = 1024LL * 1024;
+constexpr double MB = 1e6;
+// Whole lines of 100 bytes, so that the log holds exactly what the tool wrote.
+constexpr long long BulkBytes = 32 * MiB / 100 * 100;
+constexpr long long HalfBulkBytes = 16 * MiB / 100 * 100;
+// One line of 20 MiB, in writes of 4 KiB, and its line break.
+constexpr int LongLineWrites = 5120;
+constexpr long long LongLineBytes = LongLineWrites * 4096LL + 2;
 const wchar_t ModalCaption[] = L"Pellwick benchmark: a modal loop";
 
 double Seconds(Clock::time_point since)
@@ -81,28 +89,47 @@ std::wstring Bulk(long long bytes)
     return L"bulk:" + std::to_wstring(bytes) + L":100";
 }
 
+std::wstring LongLine()
+{
+    return L"repeat:" + std::to_wstring(LongLineWrites) + L":" + std::wstring(4096, L'x') + L"\nout:\\r\\n";
+}
+
 struct TWindowRun {
-    double Seconds;
-    double LongestMessageWaitMs;
-    size_t LogLength;
+    double Seconds = 0;
+    double CpuSeconds = 0;
+    double LongestMessageWaitMs = 0;
+    long long Bytes = 0;
+    size_t LogLength = 0;
 };
 
-TWindowRun RunThroughWindow(TfrmMain& form, long long bytes)
+TWindowRun RunThroughWindow(TfrmMain& form, const std::wstring& script, long long bytes)
 {
-    Script(Bulk(bytes));
+    Script(script);
     TWindowRun run{};
+    run.Bytes = bytes;
     {
         TResponsivenessProbe probe(form.Handle());
+        const double cpuAtStart = ProcessCpuSeconds();
         const auto start = Clock::now();
         SendMessageW(form.btnRun.Handle(), BM_CLICK, 0, 0);
         run.Seconds = Seconds(start);
+        run.CpuSeconds = ProcessCpuSeconds() - cpuAtStart;
         run.LongestMessageWaitMs = probe.LongestMs();
     }
     // The log counts each line break as CR LF, as the tool wrote it.
     run.LogLength = static_cast<size_t>(GetWindowTextLengthW(form.mmoLog.Handle()));
-    if (run.LogLength < static_cast<size_t>(bytes))
-        Fail("the log holds " + std::to_string(run.LogLength) + " characters of " + std::to_string(bytes));
     return run;
+}
+
+// Every run's log holds the tool's bytes and what a run of no output holds: the echo and exit lines.
+void CheckEveryByte(TfrmMain& form, const std::vector<const TWindowRun*>& runs)
+{
+    const TWindowRun empty = RunThroughWindow(form, L"", 0);
+    for (const TWindowRun* run : runs)
+        if (run->LogLength != empty.LogLength + static_cast<size_t>(run->Bytes))
+            Fail("the log holds " + std::to_string(run->LogLength) + " characters, not the " +
+                 std::to_string(empty.LogLength + static_cast<size_t>(run->Bytes)) + " of the tool's " +
+                 std::to_string(run->Bytes) + " bytes and the echo and exit lines");
 }
 
 // Opens a message box, the window's thread's modal loop, from inside a run; another thread closes
@@ -166,8 +193,8 @@ TFigure FindAgainSeconds(TfrmMain& form)
     SetDlgItemTextW(dialog, 0x480, L"Needle"); // the dialog's "Find what"
     SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
     SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0);
-    TFigure seconds("F3 over a full log of 100 M characters", "s", "< 0.5 s");
-    for (int round = 0; round < Rounds; ++round) {
+    TFigure seconds("F3 over a full log of 100 M characters", "s", TTarget::AtMost(0.5, "s"));
+    for (int round = 0; round < FindRounds; ++round) {
         const auto start = Clock::now();
         pressF3();
         seconds.Add(Seconds(start));
@@ -185,8 +212,11 @@ double CommittedMiB(bool peak)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const TBenchOptions options = ParseOptions(argc, argv);
+    std::printf("Through the window: %d rounds%s\n", options.Rounds,
+                options.TwoCpus ? ", pinned to two CPUs (taskset -c 0,1)" : ", the CPUs free");
     Application().Initialize();
     TfrmMain& form = Application().CreateForm<TfrmMain>();
     form.Show();
@@ -202,38 +232,96 @@ int main()
     SetWindowTextW(form.diredtUnpack.InputHandle(), temp);
     const std::wstring tool = ProgramFolder() + L"PellwickPy\\PellwickPy.exe";
 
-    TFigure ratio("throughput window / plain drain, 32 MB", "", ">= 0.8");
-    TFigure seconds16("window, 16 MB", "s");
+    const auto rounds = static_cast<size_t>(options.Rounds);
+    std::vector<TWindowRun> runs32(rounds), runs16(rounds), longRuns(rounds);
+    std::vector<TDrain> drains32(rounds), longDrains(rounds);
+    // The first step of the first round is the first run in the process.
+    RunRounds(options.Rounds,
+              {[&](int round) { runs32[static_cast<size_t>(round)] = RunThroughWindow(form, Bulk(BulkBytes), BulkBytes); },
+               [&](int round) {
+                   Script(Bulk(BulkBytes));
+                   drains32[static_cast<size_t>(round)] = PlainDrain(tool, L"unpack", BulkBytes);
+               },
+               [&](int round) {
+                   runs16[static_cast<size_t>(round)] = RunThroughWindow(form, Bulk(HalfBulkBytes), HalfBulkBytes);
+               },
+               [&](int round) { longRuns[static_cast<size_t>(round)] = RunThroughWindow(form, LongLine(), LongLineBytes); },
+               [&](int round) {
+                   Script(LongLine());
+                   longDrains[static_cast<size_t>(round)] = PlainDrain(tool, L"unpack", LongLineBytes);
+               }});
+    std::vector<const TWindowRun*> checked;
+    for (size_t round = 0; round < rounds; ++round)
+        checked.insert(checked.end(), {&runs32[round], &runs16[round], &longRuns[round]});
+    CheckEveryByte(form, checked);
+
+    TFigure ratio("throughput window / plain drain, 32 MB", "",
+                  options.TwoCpus ? TTarget::AtLeast(0.7) : TTarget::AtLeast(0.85));
     TFigure seconds32("window, 32 MB", "s");
     TFigure plainSeconds("plain drain, 32 MB", "s");
-    TFigure scaling("time 32 MB / 16 MB", "", "<= 2.5");
-    TFigure messageWait("longest wait of a window message, 32 MB", "ms", "<= 150 ms");
-    size_t longestLog = 0;
-    for (int round = 0; round < Rounds; ++round) {
-        const TWindowRun run16 = RunThroughWindow(form, 16 * MiB);
-        const TWindowRun run32 = RunThroughWindow(form, 32 * MiB);
-        Script(Bulk(32 * MiB));
-        const double plain = PlainDrainSeconds(tool, L"unpack", 32 * MiB);
-        ratio.Add(plain / run32.Seconds);
-        seconds16.Add(run16.Seconds);
-        seconds32.Add(run32.Seconds);
-        plainSeconds.Add(plain);
-        scaling.Add(run32.Seconds / run16.Seconds);
-        messageWait.Add(run32.LongestMessageWaitMs);
-        longestLog = std::max(longestLog, run32.LogLength);
+    TFigure seconds16("window, 16 MB", "s");
+    TFigure scaling("time 32 MB / 16 MB", "", TTarget::AtMost(2.5));
+    TFigure windowCpu("CPU per MB, Pellwick's process", "ms");
+    TFigure plainCpu("CPU per MB, plain drain's process", "ms");
+    TFigure cpuRatio("CPU Pellwick / plain drain", "", TTarget::AtMost(2));
+    TFigure messageWait("longest wait of a window message, 32 MB, start included", "ms", TTarget::AtMost(60, "ms"));
+    TFigure laterSeconds("later runs, 32 MB (all rounds but the first)", "s");
+    TFigure longRatio("throughput window / plain drain, a 20 MiB line", "");
+    TFigure longSeconds("window, a 20 MiB line", "s");
+    TFigure longPlainSeconds("plain drain, a 20 MiB line", "s");
+    TFigure longWait("longest wait of a window message, a 20 MiB line", "ms", TTarget::AtMost(60, "ms"));
+    for (size_t round = 0; round < rounds; ++round) {
+        const TWindowRun& run = runs32[round];
+        ratio.Add(drains32[round].Seconds / run.Seconds);
+        seconds32.Add(run.Seconds);
+        plainSeconds.Add(drains32[round].Seconds);
+        seconds16.Add(runs16[round].Seconds);
+        scaling.Add(run.Seconds / runs16[round].Seconds);
+        windowCpu.Add(run.CpuSeconds * 1000 / (static_cast<double>(BulkBytes) / MB));
+        plainCpu.Add(drains32[round].CpuSeconds * 1000 / (static_cast<double>(BulkBytes) / MB));
+        cpuRatio.Add(run.CpuSeconds / drains32[round].CpuSeconds);
+        messageWait.Add(run.LongestMessageWaitMs);
+        if (round > 0)
+            laterSeconds.Add(run.Seconds);
+        longRatio.Add(longDrains[round].Seconds / longRuns[round].Seconds);
+        longSeconds.Add(longRuns[round].Seconds);
+        longPlainSeconds.Add(longDrains[round].Seconds);
+        longWait.Add(longRuns[round].LongestMessageWaitMs);
     }
-    ratio.Print();
-    seconds16.Print();
+    ratio.Print(true);
     seconds32.Print();
     plainSeconds.Print();
+    seconds16.Print();
     scaling.Print();
-    messageWait.Print();
+    windowCpu.Print();
+    plainCpu.Print();
+    cpuRatio.Print();
+    messageWait.Print(true);
+    longRatio.Print(true);
+    longSeconds.Print();
+    longPlainSeconds.Print();
+    longWait.Print();
+    if (rounds > 1) {
+        // Within the later runs' spread counts as no slower: their own median lies there too.
+        laterSeconds.Print();
+        const double first = runs32.front().Seconds;
+        std::printf("%-56s %8.3f s     (longest message wait %.0f ms); target <= the later runs' upper quartile "
+                    "%.3f s: %s\n",
+                    "first run in the process, 32 MB", first, runs32.front().LongestMessageWaitMs,
+                    laterSeconds.Quantile(0.75), first <= laterSeconds.Quantile(0.75) ? "met" : "MISSED");
+    }
+    if (options.TwoCpus) {
+        Application().DestroyForms();
+        DeleteFileW(input.c_str());
+        return 0;
+    }
 
-    TFigure toolWait("longest wait of the tool on a write, 3 s modal loop", "ms", "<= 100 ms");
+    TFigure toolWait("longest wait of the tool on a write, 3 s modal loop", "ms", TTarget::AtMost(100, "ms"));
     for (int round = 0; round < ModalRounds; ++round)
         toolWait.Add(ToolsLongestWriteMs(form, report));
     toolWait.Print();
 
+    const size_t longestLog = runs32.front().LogLength;
     std::printf("peak memory: %.2f MiB committed per million characters of the log (%.1f MiB over %zu characters)\n",
                 (CommittedMiB(true) - committedAtStart) / (static_cast<double>(longestLog) / 1e6),
                 CommittedMiB(true) - committedAtStart, longestLog);
@@ -244,7 +332,8 @@ int main()
     const std::wstring exe = folder.substr(0, folder.find_last_of(L'\\', folder.size() - 2) + 1) + L"Pellwick.exe";
     WIN32_FILE_ATTRIBUTE_DATA attributes{};
     GetFileAttributesExW(exe.c_str(), GetFileExInfoStandard, &attributes);
-    std::printf("Pellwick.exe: %lu bytes (target <= 1 MiB)\n", attributes.nFileSizeLow);
+    std::printf("Pellwick.exe: %lu bytes; target <= 1 MiB: %s\n", attributes.nFileSizeLow,
+                attributes.nFileSizeLow <= MiB ? "met" : "MISSED");
 
     DeleteFileW(input.c_str());
     DeleteFileW(report.c_str());

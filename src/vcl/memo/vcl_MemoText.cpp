@@ -13,8 +13,8 @@ constexpr wchar_t LineBreak[] = L"\r\n";
 
 std::wstring_view TMemoText::Line(size_t index) const noexcept
 {
-    const size_t end = index + 1 < FLineStarts.size() ? FLineStarts[index + 1] : FText.size();
-    return std::wstring_view(FText).substr(FLineStarts[index], end - FLineStarts[index]);
+    const size_t end = index + 1 < FLineStarts.size() ? FLineStarts[index + 1] : FText.Size();
+    return FText.View().substr(FLineStarts[index], end - FLineStarts[index]);
 }
 
 TMemoText::TPosition TMemoText::InText(TPosition position) const noexcept
@@ -215,7 +215,7 @@ std::pair<TMemoText::TPosition, TMemoText::TPosition> TMemoText::WordAt(TPositio
 
 void TMemoText::Clear() noexcept
 {
-    FText.clear();
+    FText.Clear();
     FLineStarts.assign(1, 0);
     FPendingCr = false;
 }
@@ -244,23 +244,24 @@ TMemoText::TPosition TMemoText::Append(std::wstring_view text, size_t keepFree)
     if (length > FLimit - std::min(FLimit, keepFree))
         throw Exception(L"Text exceeds memo capacity");
 
+    FText.Reserve(std::min(FLimit, DefaultLimit));
     TPosition from = End();
     for (size_t i = 0; i < text.size();) {
         const wchar_t c = text[i];
         if (std::exchange(FPendingCr, false) && c != L'\n') {
-            FText.resize(FLineStarts.back());
+            FText.Truncate(FLineStarts.back());
             if (from.Line + 1 == FLineStarts.size())
                 from.Column = 0;
         }
         if (c == L'\r' || c == L'\n') {
             FPendingCr = c == L'\r';
             if (c == L'\n')
-                FLineStarts.push_back(FText.size());
+                FLineStarts.push_back(FText.Size());
             ++i;
             continue;
         }
         const size_t end = std::min(text.find_first_of(L"\r\n", i), text.size());
-        FText.append(text.substr(i, end - i));
+        FText.Append(text.substr(i, end - i));
         i = end;
     }
     return from;

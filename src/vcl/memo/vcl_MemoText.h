@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcl_TextBuffer.h"
 #include "vcl_TextPosition.h"
 
 #include <cstddef>
@@ -25,16 +26,16 @@ class TMemoText {
 public:
     using TPosition = TTextPosition;
     static constexpr size_t LineBreakLength = 2;
-    // Past it comes "Text exceeds memo capacity", well before a 32-bit process runs out of room: at
-    // two bytes a character, growing the text to its end needs its old and new buffers at once,
-    // under 400 MB.
+    // Past it comes "Text exceeds memo capacity", well before a 32-bit process runs out of room: the
+    // text's room, at two bytes a character, is reserved once, at the first text, and filled
+    // without copies.
     static constexpr size_t DefaultLimit = 100'000'000;
 
     size_t LineCount() const noexcept { return FLineStarts.size(); }
     std::wstring_view Line(size_t index) const noexcept;
     // Characters in all, line breaks counted as two.
-    size_t Length() const noexcept { return FText.size() + LineBreakLength * (FLineStarts.size() - 1); }
-    TPosition End() const noexcept { return {FLineStarts.size() - 1, FText.size() - FLineStarts.back()}; }
+    size_t Length() const noexcept { return FText.Size() + LineBreakLength * (FLineStarts.size() - 1); }
+    TPosition End() const noexcept { return {FLineStarts.size() - 1, FText.Size() - FLineStarts.back()}; }
     // The nearest position in the text: a line past the last is the last, a column past its end the end.
     TPosition InText(TPosition position) const noexcept;
 
@@ -83,7 +84,7 @@ private:
 
     // The lines' characters one after another, and where each line starts: one allocation for all
     // the text, however many lines it has.
-    std::wstring FText;
+    TTextBuffer FText;
     std::vector<size_t> FLineStarts{0};
     bool FPendingCr = false; // the text ended with a CR, which the next text may make a line break
     size_t FLimit = DefaultLimit;

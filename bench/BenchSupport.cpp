@@ -3,23 +3,24 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <sstream>
+#include <string_view>
 
 namespace {
 
 std::string Number(double value)
 {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%g", value);
-    return text;
+    std::ostringstream text;
+    text << value;
+    return text.str();
 }
 
 } // namespace
 
-TTarget TTarget::AtLeast(double value, std::string unit)
+TTarget TTarget::AtLeast(double value, const std::string& unit)
 {
     TTarget target;
     target.FText = ">= " + Number(value) + (unit.empty() ? "" : " " + unit);
@@ -28,7 +29,7 @@ TTarget TTarget::AtLeast(double value, std::string unit)
     return target;
 }
 
-TTarget TTarget::AtMost(double value, std::string unit)
+TTarget TTarget::AtMost(double value, const std::string& unit)
 {
     TTarget target;
     target.FText = "<= " + Number(value) + (unit.empty() ? "" : " " + unit);
@@ -81,9 +82,12 @@ TBenchOptions ParseOptions(int argc, char** argv)
         const std::string argument = argv[i];
         if (argument == "--two-cpus")
             options.TwoCpus = true;
-        else if (argument.starts_with("--rounds="))
-            options.Rounds = std::max(1, std::atoi(argument.c_str() + std::strlen("--rounds=")));
-        else
+        else if (const std::string_view prefix = "--rounds="; argument.starts_with(prefix)) {
+            const char* const first = argument.data() + prefix.size();
+            const char* const last = argument.data() + argument.size();
+            if (std::from_chars(first, last, options.Rounds).ptr != last || options.Rounds < 1)
+                Fail("not a number of rounds: " + argument);
+        } else
             Fail("unknown argument " + argument);
     }
     return options;

@@ -8,8 +8,8 @@
 class TTarget {
 public:
     TTarget() = default;
-    static TTarget AtLeast(double value, std::string unit = {});
-    static TTarget AtMost(double value, std::string unit = {});
+    static TTarget AtLeast(double value, const std::string& unit = {});
+    static TTarget AtMost(double value, const std::string& unit = {});
 
     bool Empty() const { return FText.empty(); }
     const std::string& Text() const { return FText; }

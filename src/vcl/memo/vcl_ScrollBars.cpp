@@ -13,10 +13,11 @@ constexpr int Bars[] = {SB_VERT, SB_HORZ};
 
 void TScrollBars::Apply(HWND window, int index, bool draw)
 {
-    const TScrollBarValues& values = *FValues[index];
-    SCROLLINFO info{sizeof(info), SIF_ALL | SIF_DISABLENOSCROLL, 0, values.Max, values.Page, values.Pos, 0};
+    TBar& bar = FBars[index];
+    SCROLLINFO info{sizeof(info), SIF_ALL | SIF_DISABLENOSCROLL, 0, bar.Values.Max, bar.Values.Page, bar.Values.Pos, 0};
     SetScrollInfo(window, Bars[index], &info, draw ? TRUE : FALSE);
-    FUndrawn[index] = !draw;
+    bar.Set = true;
+    bar.Undrawn = !draw;
 }
 
 void TScrollBars::Set(HWND window, const TScrollBarValues& vertical, const TScrollBarValues& horizontal, bool drawNow)
@@ -26,16 +27,17 @@ void TScrollBars::Set(HWND window, const TScrollBarValues& vertical, const TScro
     const TScrollBarValues* const wanted[] = {&vertical, &horizontal};
     bool drawn = false;
     for (int i = 0; i < 2; ++i) {
-        const bool changed = FValues[i] != *wanted[i];
-        FValues[i] = *wanted[i];
-        if (changed || (draw && FUndrawn[i])) {
+        TBar& bar = FBars[i];
+        const bool changed = !bar.Set || bar.Values != *wanted[i];
+        bar.Values = *wanted[i];
+        if (changed || (draw && bar.Undrawn)) {
             Apply(window, i, draw);
             drawn = drawn || draw;
         }
     }
     if (drawn)
         FDrawnAt = now;
-    const bool pending = FUndrawn[0] || FUndrawn[1];
+    const bool pending = FBars[0].Undrawn || FBars[1].Undrawn;
     if (pending && !FScheduled) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(FDrawnAt + DrawInterval - now);
         FScheduled = SetTimer(window, FTimer, static_cast<UINT>(std::max<long long>(1, wait.count())), nullptr) != 0;
@@ -50,7 +52,7 @@ void TScrollBars::DrawPending(HWND window)
     KillTimer(window, FTimer);
     FScheduled = false;
     for (int i = 0; i < 2; ++i)
-        if (FUndrawn[i])
+        if (FBars[i].Undrawn)
             Apply(window, i, true);
     FDrawnAt = Clock::now();
 }

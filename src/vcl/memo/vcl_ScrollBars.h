@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <chrono>
-#include <optional>
 
 // What a scroll bar shows: the range runs from 0 to Max.
 struct TScrollBarValues {
@@ -28,9 +27,13 @@ public:
 private:
     void Apply(HWND window, int index, bool draw);
 
+    struct TBar {
+        TScrollBarValues Values;
+        bool Set = false;     // the values are the bar's
+        bool Undrawn = false; // set, but not drawn yet
+    };
     UINT_PTR FTimer;
-    std::optional<TScrollBarValues> FValues[2]; // vertical, horizontal
-    bool FUndrawn[2] = {false, false};
+    TBar FBars[2]; // vertical, horizontal
     std::chrono::steady_clock::time_point FDrawnAt;
     bool FScheduled = false;
 };

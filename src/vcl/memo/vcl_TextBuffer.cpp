@@ -67,9 +67,12 @@ void TTextBuffer::Commit(size_t characters)
     if (characters <= FCommitted)
         return;
     const size_t wanted = std::min(FReserved, (characters + CommitStep - 1) / CommitStep * CommitStep);
-    if (!VirtualAlloc(FData + FCommitted, (wanted - FCommitted) * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE))
+    const void* const committed =
+        VirtualAlloc(FData + FCommitted, (wanted - FCommitted) * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE);
+    if (!committed)
         throw std::bad_alloc();
     FCommitted = wanted;
+    // cppcheck-suppress memleak ; committing within the reservation allocates nothing: its release frees it
 }
 
 void TTextBuffer::Append(std::wstring_view text)

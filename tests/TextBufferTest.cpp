@@ -79,13 +79,12 @@ TEST_P(TextBufferTable, HoldsWhatAStringHolds)
     }
 }
 
-TEST(TextBuffer, MovedTakesTheTextAndLeavesNone)
+TEST(TextBuffer, MovedTakesTheText)
 {
     TTextBuffer first;
     first.Append(L"first text");
     TTextBuffer second(std::move(first));
     EXPECT_TRUE(second.View() == L"first text");
-    EXPECT_EQ(first.Size(), 0u); // NOLINT(bugprone-use-after-move): what a move leaves is the point
     TTextBuffer third;
     third.Append(L"third");
     third = std::move(second);

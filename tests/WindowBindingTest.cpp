@@ -123,6 +123,8 @@ TEST(WindowBinding, OwnerAtTheTopOfTheAddressSpaceHandlesItsMessages)
     std::vector<TSeen> seen;
     const std::unique_ptr<TProbe, TDestroyInPlace> probe(new (memory.Address()) TProbe(seen));
     const HWND window = probe->Handle();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().Message, static_cast<UINT>(WM_NCCREATE));
     SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"renamed"));
     EXPECT_EQ(seen.back().Message, static_cast<UINT>(WM_SETTEXT));
     probe->Destroy();

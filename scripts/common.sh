@@ -2,8 +2,19 @@
 # run Wine on a display. Sourced, not run.
 
 PELLWICK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-PELLWICK_BUILD=$PELLWICK_ROOT/build/i686
-PELLWICK_LOGS=$PELLWICK_BUILD/helper-logs
+
+# Selects the build (a folder in build/) that the Wine helpers below work on: its folder, its logs and
+# the kind of its Wine prefix. Where Wine's 64-bit part is installed, a new prefix is a 64-bit one
+# unless WINEARCH says otherwise.
+use_build() {
+  PELLWICK_BUILD=$PELLWICK_ROOT/build/$1
+  PELLWICK_LOGS=$PELLWICK_BUILD/helper-logs
+  case $1 in
+    *x86_64*) PELLWICK_WINEARCH=win64 ;;
+    *) PELLWICK_WINEARCH=win32 ;;
+  esac
+}
+use_build i686
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -13,9 +24,11 @@ as_root() {
 # package only recommends. Wine's own fonts and X extensions are among what it merely recommends.
 PELLWICK_PACKAGES=(
   cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
-  wine wine32:i386 fonts-wine
+  wine wine32:i386 wine64 fonts-wine
   libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxcomposite1:i386 libxfixes3:i386
   libxinerama1:i386
+  libxrender1:amd64 libxrandr2:amd64 libxi6:amd64 libxcursor1:amd64 libxcomposite1:amd64 libxfixes3:amd64
+  libxinerama1:amd64
   xvfb evilwm
 )
 # What scripts/lint adds: clang 16 and its lld (std::source_location needs clang 15 or later; Debian's
@@ -64,7 +77,8 @@ require_alive() {
 # Wine's background services never hold a caller's pipes open.
 WINESERVER_PID=
 wine_start() {
-  export WINEPREFIX=$PELLWICK_BUILD/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX=$PELLWICK_BUILD/wineprefix WINEARCH=$PELLWICK_WINEARCH WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
   mkdir -p "$PELLWICK_LOGS"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Creating the Wine prefix (once)..."

@@ -14,6 +14,7 @@
 
 #include <cwchar>
 #include <functional>
+#include <ostream>
 #include <random>
 
 namespace {
@@ -46,9 +47,9 @@ BOOL CALLBACK MatchControl(HWND child, LPARAM context)
 
 class TPellwick {
 public:
-    TPellwick()
+    explicit TPellwick(const std::wstring& folder = ProgramFolder())
     {
-        std::wstring commandLine = L"\"" + ProgramFolder() + L"Pellwick.exe\"";
+        std::wstring commandLine = L"\"" + folder + L"Pellwick.exe\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION started{};
@@ -237,26 +238,60 @@ TEST(EndToEnd, SameWindowAtEachDpi)
     }
 }
 
-TEST(EndToEnd, UnpackThenPackThroughTheWindow)
+// A packer tool of either width beside Pellwick.exe, each in a folder of its own as a user unzips it.
+struct TToolCase {
+    const char* Name;
+    const wchar_t* Tool; // from the test program's folder
+    DWORD BinaryType;
+    const wchar_t* Screenshot;
+};
+
+constexpr DWORD OwnBinaryType = sizeof(void*) == 8 ? SCS_64BIT_BINARY : SCS_32BIT_BINARY;
+
+const TToolCase ToolCases[] = {
+    {"ToolOfTheSameBuild", L"PellwickPy\\PellwickPy.exe", OwnBinaryType, L"pellwick-unpack.png"},
+#ifdef PELLWICK_32BIT_TOOL
+    {"Tool32Bit", L"tool32\\PellwickPy.exe", SCS_32BIT_BINARY, L"pellwick-unpack-32bit-tool.png"},
+#endif
+};
+
+void PrintTo(const TToolCase& c, std::ostream* out)
 {
+    *out << c.Name;
+}
+
+class ToolTable : public ::testing::TestWithParam<TToolCase> {};
+
+TEST_P(ToolTable, UnpackThenPackThroughTheWindow)
+{
+    const TToolCase& tool = GetParam();
     TTempFolder temp;
+    const std::wstring app = temp.Path() + L"Pellwick\\";
+    const std::wstring toolPath = app + L"PellwickPy\\PellwickPy.exe";
+    CreateFolders(app + L"PellwickPy");
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"Pellwick.exe").c_str(), (app + L"Pellwick.exe").c_str(), TRUE));
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + tool.Tool).c_str(), toolPath.c_str(), TRUE));
+    DWORD binaryType = ~DWORD{0};
+    ASSERT_TRUE(GetBinaryTypeW((app + L"Pellwick.exe").c_str(), &binaryType));
+    EXPECT_EQ(binaryType, OwnBinaryType);
+    ASSERT_TRUE(GetBinaryTypeW(toolPath.c_str(), &binaryType));
+    EXPECT_EQ(binaryType, tool.BinaryType);
+
     std::string bytes(150000, '\0');
     std::mt19937 random(11);
     for (char& byte : bytes)
         byte = static_cast<char>(random() & 0xFF);
     const std::wstring input = temp.Path() + L"dbRoot.v5";
     WriteFileBytes(input, bytes);
-    const std::wstring app = ProgramFolder();
-    const std::wstring tool = app + L"PellwickPy\\PellwickPy.exe";
     const std::wstring components = temp.Path() + L"out\\";
     const std::wstring packed = temp.Path() + L"packed.v5";
 
     const TLightTheme theme;
-    TPellwick pellwick;
+    TPellwick pellwick(app);
     pellwick.Type(L"edtOpenFileUnpack", L"  " + input);
     pellwick.Type(L"diredtUnpack", temp.Path() + L"out");
     EXPECT_EQ(pellwick.RunAndReadLog(),
-              L">> " + tool + L" unpack " + input + L" " + components + L" [" + app + L"]\r\n"
+              L">> " + toolPath + L" unpack " + input + L" " + components + L" [" + app + L"]\r\n"
               L"Unpacking " + input + L"\r\n"
               L"Read 150000 bytes\r\n"
               L"Wrote component-0001.bin (65536 bytes)\r\n"
@@ -265,13 +300,13 @@ TEST(EndToEnd, UnpackThenPackThroughTheWindow)
               L"Unpacked 3 components to " + components + L"\r\n"
               L"<< ExitCode = 0\r\n");
 
-    SaveScreenshot(pellwick, L"pellwick-unpack.png");
+    SaveScreenshot(pellwick, tool.Screenshot);
 
     pellwick.ClickTab(1);
     pellwick.Type(L"diredtPack", components);
     pellwick.Type(L"edtOutFilePack", packed);
     EXPECT_EQ(pellwick.RunAndReadLog(),
-              L">> " + tool + L" pack --xml " + components + L" " + packed + L" [" + app + L"]\r\n"
+              L">> " + toolPath + L" pack --xml " + components + L" " + packed + L" [" + app + L"]\r\n"
               L"Packing " + components + L" as XML\r\n"
               L"Read component-0001.bin (65536 bytes)\r\n"
               L"Read component-0002.bin (65536 bytes)\r\n"
@@ -286,5 +321,8 @@ TEST(EndToEnd, UnpackThenPackThroughTheWindow)
     GetExitCodeProcess(pellwick.Process(), &exitCode);
     EXPECT_EQ(exitCode, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, ToolTable, ::testing::ValuesIn(ToolCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 } // namespace

@@ -11,6 +11,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -81,6 +85,49 @@ TEST(WindowBinding, OwnerHandlesEveryMessageFromNcCreateToNcDestroy)
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(probe.Handle(), nullptr);
     EXPECT_TRUE(Saw(seen, WM_DESTROY));
+    EXPECT_EQ(seen.back().Message, static_cast<UINT>(WM_NCDESTROY));
+    for (const TSeen& s : seen)
+        EXPECT_EQ(s.Handle, window) << "message " << s.Message;
+}
+
+// Memory at the top of the address space: above 4 GB in a 64-bit process, where 64-bit Windows may
+// put any object, and where Wine puts few.
+class TTopOfAddressSpace {
+public:
+    explicit TTopOfAddressSpace(size_t size)
+        : FAddress(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE))
+    {
+        if (!FAddress)
+            throw std::runtime_error("no memory at the top of the address space");
+    }
+    ~TTopOfAddressSpace() { VirtualFree(FAddress, 0, MEM_RELEASE); }
+    TTopOfAddressSpace(const TTopOfAddressSpace&) = delete;
+    TTopOfAddressSpace& operator=(const TTopOfAddressSpace&) = delete;
+
+    void* Address() const noexcept { return FAddress; }
+
+private:
+    void* FAddress;
+};
+
+struct TDestroyInPlace {
+    void operator()(TProbe* probe) const noexcept { probe->~TProbe(); }
+};
+
+TEST(WindowBinding, OwnerAtTheTopOfTheAddressSpaceHandlesItsMessages)
+{
+    const TTopOfAddressSpace memory(sizeof(TProbe));
+    if constexpr (sizeof(void*) == 8) {
+        ASSERT_GT(reinterpret_cast<std::uintptr_t>(memory.Address()), std::uintptr_t{0xFFFFFFFF});
+    }
+    std::vector<TSeen> seen;
+    const std::unique_ptr<TProbe, TDestroyInPlace> probe(new (memory.Address()) TProbe(seen));
+    const HWND window = probe->Handle();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().Message, static_cast<UINT>(WM_NCCREATE));
+    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"renamed"));
+    EXPECT_EQ(seen.back().Message, static_cast<UINT>(WM_SETTEXT));
+    probe->Destroy();
     EXPECT_EQ(seen.back().Message, static_cast<UINT>(WM_NCDESTROY));
     for (const TSeen& s : seen)
         EXPECT_EQ(s.Handle, window) << "message " << s.Message;

@@ -1,6 +1,5 @@
 #include "vcl_Controls.h"
 
-#include "vcl_Application.h"
 #include "vcl_Dialogs.h"
 
 #include "u_Exception.h"
@@ -140,9 +139,7 @@ void TControl::Place(const RECT& bounds)
 
 // ---- TContainer
 
-TContainer::TContainer(const TControlDescription& description, const TCreateContext& context,
-                       const wchar_t* windowText)
-    : TControl(description, context)
+void TContainer::CreateContainerHandle(const TCreateContext& context, const wchar_t* windowText)
 {
     CreateHandle(context, ContainerWindowClass(), windowText, 0, WS_EX_CONTROLPARENT, this);
 }
@@ -330,16 +327,24 @@ RECT TPageControl::PageBounds() const
 }
 
 TTabSheet::TTabSheet(const TControlDescription& description, const TCreateContext& context, TPageControl& owner)
-    : TContainer(description, context, description.Text)
+    : TContainer(description, context)
 {
+    CreateContainerHandle(context, description.Text);
     owner.AddPage(*this);
 }
 
 // ---- TBrowseEdit and its two kinds
 
-TBrowseEdit::TBrowseEdit(const TControlDescription& description, const TCreateContext& context, DWORD completion)
-    : TContainer(description, context, L""), FFocusButtonFace((description.Options & coFocusButtonFace) != 0)
+TBrowseEdit::TBrowseEdit(const TControlDescription& description, const TCreateContext& context)
+    : TContainer(description, context), FBaseFolder(context.BaseFolder),
+      FFocusButtonFace((description.Options & coFocusButtonFace) != 0)
 {
+}
+
+void TBrowseEdit::CreateHandles(const TControlDescription& description, const TCreateContext& context,
+                                DWORD completion)
+{
+    CreateContainerHandle(context, L"");
     // Both carry the control's identifier, by which the form finds the control they report for.
     const RECT none{};
     FEdit.Reset(CreateChildWindow(L"EDIT", L"", ES_AUTOHSCROLL | TabStop(description), WS_EX_CLIENTEDGE, none,
@@ -417,24 +422,26 @@ void TBrowseEdit::ChangeDpi(UINT dpi, HFONT font)
 }
 
 TAdvFileNameEdit::TAdvFileNameEdit(const TControlDescription& description, const TCreateContext& context)
-    : TBrowseEdit(description, context, SHACF_FILESYSTEM), FSaveDialog((description.Options & coSaveDialog) != 0)
+    : TBrowseEdit(description, context), FSaveDialog((description.Options & coSaveDialog) != 0)
 {
+    CreateHandles(description, context, SHACF_FILESYSTEM);
 }
 
 std::wstring TAdvFileNameEdit::Browse()
 {
-    // Relative paths in a field count from the program's folder, as they do for a Run.
+    // Relative paths in a field count from the form's base folder, as they do for a Run.
     return BrowseForFile(GetAncestor(Handle(), GA_ROOT), FSaveDialog,
-                         FileDialogStart(Application().ExeFolder(), Text()));
+                         FileDialogStart(BaseFolder(), Text()));
 }
 
 TAdvDirectoryEdit::TAdvDirectoryEdit(const TControlDescription& description, const TCreateContext& context)
-    : TBrowseEdit(description, context, SHACF_FILESYS_DIRS), FBrowseDialogText(description.Text)
+    : TBrowseEdit(description, context), FBrowseDialogText(description.Text)
 {
+    CreateHandles(description, context, SHACF_FILESYS_DIRS);
 }
 
 std::wstring TAdvDirectoryEdit::Browse()
 {
     return BrowseForFolder(GetAncestor(Handle(), GA_ROOT), FBrowseDialogText,
-                           FolderDialogStart(Application().ExeFolder(), Text()));
+                           FolderDialogStart(BaseFolder(), Text()));
 }

@@ -1,6 +1,5 @@
 #include "vcl_Form.h"
 
-#include "vcl_Application.h"
 #include "vcl_Memo.h"
 #include "vcl_TabOrder.h"
 
@@ -35,8 +34,8 @@ const DWORD FormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 
 } // namespace
 
-TForm::TForm(const TFormDescription& description)
-    : FDesignClientWidth(description.ClientWidth), FDesignClientHeight(description.ClientHeight),
+TForm::TForm(const TFormDescription& description, std::wstring baseFolder)
+    : FBaseFolder(std::move(baseFolder)), FDesignClientWidth(description.ClientWidth), FDesignClientHeight(description.ClientHeight),
       FFontName(description.FontName), FFontHeight(description.FontHeight)
 {
     // Sizes are given at 96 DPI; the window takes them at the DPI of the monitor it opens on.
@@ -95,7 +94,8 @@ void TForm::CreateControls(const TFormDescription& description)
     for (const TControlDescription& row : description.Controls) {
         TControl* parent = row.Parent ? byName.at(row.Parent) : nullptr;
         const TCreateContext context{parent ? parent->ContainerHandle() : Handle(),
-                                     FirstControlId + static_cast<int>(FControls.size()), FDpi, FFont.Get()};
+                                     FirstControlId + static_cast<int>(FControls.size()), FDpi, FFont.Get(),
+                                     FBaseFolder};
         std::unique_ptr<TControl> control;
         switch (row.Kind) {
         case TControlKind::PageControl:
@@ -291,8 +291,8 @@ void TForm::Show()
 
 void TForm::Close()
 {
-    if (Application().MainForm() == this)
-        Application().Terminate();
+    if (FCloseAction)
+        FCloseAction();
     else
         ShowWindow(Handle(), SW_HIDE);
 }

@@ -9,6 +9,7 @@
 
 #include <shellapi.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,12 +19,14 @@
 // handles a message go to the application's standard report and never reach the platform.
 class TForm : public TWindowOwner {
 public:
-    explicit TForm(const TFormDescription& description);
+    // baseFolder: the folder that relative paths in the form's fields count from, ending in "\".
+    TForm(const TFormDescription& description, std::wstring baseFolder);
     ~TForm() override;
 
     void Show();
-    // Closing the main form ends the application.
+    // Does what closing the form is set to do: hide it, unless the application set otherwise.
     virtual void Close();
+    void SetCloseAction(std::function<void()> action) { FCloseAction = std::move(action); }
     // Keys the form acts on before the focused control sees them (Tab, Ctrl+Tab). True when handled.
     bool PreTranslateMessage(const MSG& message);
 
@@ -66,6 +69,8 @@ private:
     void MoveFocus(HWND target);
     void RestoreFocus();
 
+    std::wstring FBaseFolder;
+    std::function<void()> FCloseAction;
     TGdiObject<HFONT> FFont;
     UINT FDpi = 96;
     int FDesignClientWidth = 0;

@@ -82,9 +82,14 @@ void TForm::ChangeDpi(UINT dpi, const RECT& suggested)
 TForm::~TForm()
 {
     // Each control's window goes with its object, children before their parents, and the form's
-    // window while the form is whole.
-    while (!FControls.empty())
-        FControls.pop_back();
+    // window while the form is whole. The form lets go of its controls first: a focused control that
+    // goes moves the focus to the form, whose handlers must then find no control to walk.
+    std::vector<std::unique_ptr<TControl>> going = std::move(FControls);
+    FControls.clear();
+    FTabStops.clear();
+    FFocus = nullptr;
+    while (!going.empty())
+        going.pop_back();
     DestroyHandle();
 }
 

@@ -43,6 +43,15 @@ RECT ScaledBounds(const TControlDescription& d, UINT dpi)
             ScaleToDpi(b.Top + b.Height, dpi)};
 }
 
+// A WM_CTLCOLOR* answer: the text's colour and its background's, both system colours, so that the
+// text shows in every colour scheme; the brush is the system's own, which follows the scheme.
+HBRUSH SystemColors(HDC dc, int text, int background)
+{
+    SetTextColor(dc, GetSysColor(text));
+    SetBkColor(dc, GetSysColor(background));
+    return GetSysColorBrush(background);
+}
+
 DWORD TabStop(const TControlDescription& d)
 {
     return d.TabOrder >= 0 ? WS_TABSTOP : 0;
@@ -183,7 +192,7 @@ void TLabel::Place(const RECT& bounds)
 HBRUSH TLabel::ControlColor(HWND, HDC dc)
 {
     SetBkMode(dc, TRANSPARENT);
-    return GetSysColorBrush(COLOR_BTNFACE);
+    return SystemColors(dc, COLOR_BTNTEXT, COLOR_BTNFACE);
 }
 
 TButton::TButton(const TControlDescription& description, const TCreateContext& context)
@@ -398,10 +407,11 @@ void TBrowseEdit::Command(HWND from, WORD code)
 
 HBRUSH TBrowseEdit::ControlColor(HWND from, HDC dc)
 {
-    if (from != FEdit.Get() || !FFocusButtonFace || GetFocus() != FEdit.Get())
+    if (from != FEdit.Get())
         return nullptr;
-    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-    return GetSysColorBrush(COLOR_BTNFACE);
+    if (FFocusButtonFace && GetFocus() == FEdit.Get())
+        return SystemColors(dc, COLOR_BTNTEXT, COLOR_BTNFACE);
+    return SystemColors(dc, COLOR_WINDOWTEXT, COLOR_WINDOW);
 }
 
 void TBrowseEdit::Place(const RECT& bounds)

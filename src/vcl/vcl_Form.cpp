@@ -28,6 +28,12 @@ const wchar_t* FormWindowClass()
     return name;
 }
 
+BOOL CALLBACK ForwardMessage(HWND child, LPARAM message)
+{
+    SendMessageW(child, static_cast<UINT>(message), 0, 0);
+    return TRUE;
+}
+
 const DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 // A form has a taskbar button of its own.
 const DWORD FormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
@@ -336,6 +342,14 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         for (const auto& control : FControls)
             control->Realign();
+        return 0;
+    // Only top-level windows hear of new system colours: the children, common controls among them,
+    // are told. Everything is then drawn anew, in the new colours or the new theme.
+    case WM_SYSCOLORCHANGE:
+        EnumChildWindows(Handle(), ForwardMessage, static_cast<LPARAM>(message));
+        [[fallthrough]];
+    case WM_THEMECHANGED:
+        RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         return 0;
     case WM_CLOSE:
         Close();

@@ -571,6 +571,11 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    // Painting reads the system colours, so new ones need only a repaint.
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        InvalidateRect(Handle(), nullptr, FALSE);
+        return 0;
     case WM_TIMER:
         if (wParam == RedrawTimer)
             RedrawNow();

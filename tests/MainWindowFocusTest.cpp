@@ -640,3 +640,104 @@ TEST_F(MainWindowFocusTest, FailureShowsUntilTheNextRunStarts)
 }
 
 } // namespace
+
+namespace {
+
+// A key as the keyboard delivers it: posted to the focused window, through the message loop.
+void PressInLoop(WPARAM key)
+{
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, key, static_cast<LPARAM>(0xC0000001U));
+    Application().ProcessMessages();
+}
+
+struct TEnterCase {
+    const char* Name;
+    int Page;
+    TControl& (*Control)(TfrmMain& form);
+    const wchar_t* Message; // what Run says of the empty fields
+};
+
+void PrintTo(const TEnterCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TEnterCase EnterCases[] = {
+    {"UnpackInput", 0, [](TfrmMain& f) -> TControl& { return f.edtOpenFileUnpack; },
+     L"Please, select input dbRoot.v5 file first!"},
+    {"UnpackOutput", 0, [](TfrmMain& f) -> TControl& { return f.diredtUnpack; },
+     L"Please, select input dbRoot.v5 file first!"},
+    {"PackInput", 1, [](TfrmMain& f) -> TControl& { return f.diredtPack; }, L"Please, set output file name first!"},
+    {"Type", 1, [](TfrmMain& f) -> TControl& { return f.cbbType; }, L"Please, set output file name first!"},
+    {"PackOutput", 1, [](TfrmMain& f) -> TControl& { return f.edtOutFilePack; }, L"Please, set output file name first!"},
+};
+
+class EnterTable : public MainWindowTest, public ::testing::WithParamInterface<TEnterCase> {};
+
+// Run is the default button, as in a dialog: Enter in a field or the type box presses it.
+TEST_P(EnterTable, EnterInTheControlPressesRun)
+{
+    const TEnterCase& c = GetParam();
+    ClickTab(c.Page);
+    SetFocus(c.Control(*Form).InputHandle());
+    std::vector<TDialogCatcher::TSeen> seen;
+    {
+        TDialogCatcher catcher;
+        PressInLoop(VK_RETURN);
+        seen = catcher.Seen();
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Text, c.Message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EnterTable, ::testing::ValuesIn(EnterCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(MainWindowFocusTest, RunIsDrawnAsTheDefaultButton)
+{
+    EXPECT_EQ(GetWindowLongW(Form->btnRun.Handle(), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_TRUE(SendMessageW(Form->btnRun.Handle(), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+    for (const TButton* other : {&Form->btnClearLog, &Form->btnExit})
+        EXPECT_EQ(GetWindowLongW(other->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+}
+
+// A focused button is pressed by Enter itself, and keeps the focus.
+TEST_F(MainWindowFocusTest, EnterOnAnotherButtonPressesThatButton)
+{
+    Form->mmoLog.Append(L"earlier output\r\n");
+    SetFocus(Form->btnClearLog.Handle());
+    TDialogCatcher catcher;
+    PressInLoop(VK_RETURN);
+    EXPECT_TRUE(catcher.Seen().empty());
+    EXPECT_EQ(Form->mmoLog.Text(), L"");
+    EXPECT_EQ(GetFocus(), Form->btnClearLog.Handle());
+}
+
+TEST_F(MainWindowFocusTest, EnterDuringARunStartsNoOther)
+{
+    Script(L"sleep:600");
+    FillUnpack();
+    SetFocus(Form->edtOpenFileUnpack.InputHandle());
+    std::thread user = Later(300, [this] {
+        PostMessageW(Form->edtOpenFileUnpack.InputHandle(), WM_KEYDOWN, VK_RETURN, 1);
+    });
+    Click(Form->btnRun);
+    user.join();
+    Application().ProcessMessages();
+    EXPECT_EQ(Form->mmoLog.Text(), Echo(UnpackParams()) + L"<< ExitCode = 0\r\n");
+}
+
+// Closing ends Pellwick, so it never comes from a stray key.
+TEST_F(MainWindowFocusTest, EscapeLeavesTheWindowOpen)
+{
+    for (TControl* control : {static_cast<TControl*>(&Form->edtOpenFileUnpack), static_cast<TControl*>(&Form->mmoLog),
+                              static_cast<TControl*>(&Form->btnRun)}) {
+        SetFocus(control->InputHandle());
+        PressInLoop(VK_ESCAPE);
+        EXPECT_FALSE(Application().Terminated()) << control->Name();
+        EXPECT_TRUE(IsWindowVisible(Form->Handle())) << control->Name();
+    }
+}
+
+} // namespace

@@ -198,7 +198,8 @@ HBRUSH TLabel::ControlColor(HWND, HDC dc)
 TButton::TButton(const TControlDescription& description, const TCreateContext& context)
     : TControl(description, context)
 {
-    CreateHandle(context, L"BUTTON", description.Text, BS_PUSHBUTTON | TabStop(description));
+    CreateHandle(context, L"BUTTON", description.Text,
+                 ((description.Options & coDefault) != 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | TabStop(description));
 }
 
 void TButton::Command(HWND, WORD code)

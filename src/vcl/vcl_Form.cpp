@@ -134,6 +134,8 @@ void TForm::CreateControls(const TFormDescription& description)
             control = std::make_unique<TButton>(row, context);
             break;
         }
+        if (row.Kind == TControlKind::Button && (row.Options & coDefault) != 0)
+            FDefaultButton = control->Handle();
         byName[row.Name] = control.get();
         FControls.push_back(std::move(control));
     }
@@ -189,10 +191,12 @@ SIZE TForm::DesignFrameSize() const
 
 bool TForm::PreTranslateMessage(const MSG& message)
 {
-    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB)
+    if (message.message != WM_KEYDOWN || (message.wParam != VK_TAB && message.wParam != VK_RETURN))
         return false;
     if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd))
         return false;
+    if (message.wParam == VK_RETURN)
+        return PressDefaultButton(message);
     const bool forward = !(GetKeyState(VK_SHIFT) & 0x8000);
     if (!(GetKeyState(VK_CONTROL) & 0x8000))
         return SelectNextControl(forward);
@@ -202,6 +206,20 @@ bool TForm::PreTranslateMessage(const MSG& message)
             return true;
         }
     return false;
+}
+
+bool TForm::PressDefaultButton(const MSG& message)
+{
+    // As in a dialog: a control that takes Enter itself (an open drop-down list) keeps it, a focused
+    // push button is pressed, and elsewhere the default button is, unless it is disabled. The press
+    // is the button's notification: the focus stays where it is.
+    const auto code = SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message));
+    if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))
+        return false;
+    const HWND button = (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) ? message.hwnd : FDefaultButton;
+    if (button && IsWindowEnabled(button))
+        SendMessageW(Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    return true;
 }
 
 bool TForm::SelectNextControl(bool forward)

@@ -27,7 +27,7 @@ public:
     // Does what closing the form is set to do: hide it, unless the application set otherwise.
     virtual void Close();
     void SetCloseAction(std::function<void()> action) { FCloseAction = std::move(action); }
-    // Keys the form acts on before the focused control sees them (Tab, Ctrl+Tab). True when handled.
+    // Keys the form acts on before the focused control sees them (Tab, Ctrl+Tab, Enter). True when handled.
     bool PreTranslateMessage(const MSG& message);
 
     // The window within the form that has the focus, or had it when the form was last active.
@@ -60,6 +60,7 @@ private:
     void StackControls();
     void NameFieldsByLabels(const TFormDescription& description);
     bool SelectNextControl(bool forward);
+    bool PressDefaultButton(const MSG& message);
     HWND NextTabStop(HWND from, bool forward) const;
     TControl* FindControl(HWND window) const;
     void DropFiles(HDROP drop);
@@ -80,5 +81,6 @@ private:
     // In the order of the description's rows: a control's identifier gives its place here.
     std::vector<std::unique_ptr<TControl>> FControls;
     std::vector<const TControl*> FTabStops;
+    HWND FDefaultButton = nullptr;
     HWND FFocus = nullptr;
 };

@@ -707,6 +707,38 @@ TEST_P(LogPixels, LinesDrawnAsDrawTextDrawsThem)
 INSTANTIATE_TEST_SUITE_P(Cases, LogPixels, ::testing::ValuesIn(LogPixelCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
+class LogMargin : public MainWindowTest, public ::testing::WithParamInterface<TLogPixelCase> {};
+
+// The log leaves the room before its text that an edit box leaves in the same font (EC_USEFONTINFO).
+TEST_P(LogMargin, AsAnEditBoxsForTheFont)
+{
+    const TLogPixelCase& c = GetParam();
+    if (c.Dpi != 96)
+        ChangeDpi(c.Dpi);
+    const HWND log = Form->mmoLog.Handle();
+    HFONT ownFont = nullptr;
+    if (c.OwnFont) {
+        ownFont = CreateFontW(c.OwnFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, c.OwnFont);
+        SendMessageW(log, WM_SETFONT, reinterpret_cast<WPARAM>(ownFont), TRUE);
+    }
+    RECT client{};
+    GetClientRect(log, &client);
+    const TWindowHandle edit(CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_MULTILINE, 0, 0, client.right, client.bottom,
+                                             Form->Handle(), nullptr, nullptr, nullptr));
+    SendMessageW(edit.Get(), WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(log)), FALSE);
+    SendMessageW(edit.Get(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(EC_USEFONTINFO, EC_USEFONTINFO));
+    EXPECT_EQ(LeftMargin(log), LeftMargin(edit.Get()));
+    EXPECT_GT(LeftMargin(log), 0);
+    if (ownFont) {
+        SendMessageW(log, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(Form->btnRun.Handle())), FALSE);
+        DeleteObject(ownFont);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogMargin, ::testing::ValuesIn(LogPixelCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
 TEST_F(MainWindowTest, LogRangeIsItsLongestLineMeasured)
 {
     const std::wstring lines[] = {std::wstring(150, L'i'), std::wstring(40, L'W'), L"\tx\ty\tz", L"short"};

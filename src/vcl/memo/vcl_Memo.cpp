@@ -2,6 +2,7 @@
 
 #include "vcl_Application.h"
 #include "vcl_Dialogs.h"
+#include "vcl_EditMargin.h"
 #include "vcl_TextFile.h"
 
 #include <algorithm>
@@ -67,10 +68,10 @@ void TMemo::FontChanged(bool redraw)
         const TWindowDc dc = WindowDc(Handle());
         const TSelectedObject font = SelectInto(dc.Get().Dc, FFont);
         GetTextMetricsW(dc.Get().Dc, &metrics);
+        FMargin = EditMargin(dc.Get().Dc);
     }
     FLineHeight = std::max(1, static_cast<int>(metrics.tmHeight));
     FAverageCharWidth = std::max(1, static_cast<int>(metrics.tmAveCharWidth));
-    FMargin = Scale(2);
     FCaretWidth = std::max(1, static_cast<int>(SystemSetting(SPI_GETCARETWIDTH, 1)));
     FWidths.Reset(Handle(), FFont, FAverageCharWidth);
     FLongestWidth = FLastLineWidth = 0;

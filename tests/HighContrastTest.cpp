@@ -1,5 +1,6 @@
 // The window in a high-contrast colour scheme (white on black, visual styles off), as users with low
 // vision run it: every text shows. The scheme is set while the window is open, as a user switches.
+#include "CaseTables.h"
 #include "Bitmap.h"
 #include "MainWindowFixture.h"
 #include "Screenshot.h"
@@ -122,10 +123,7 @@ struct TReadableCase {
     int Background; // the system colour the control's text stands on
 };
 
-void PrintTo(const TReadableCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
+using CaseTables::PrintTo;
 
 const TReadableCase ReadableCases[] = {
     {"UnpackInputLabel", 0, [](TfrmMain& f) -> TControl& { return f.lbl1; }, false, COLOR_BTNFACE},

@@ -1,7 +1,9 @@
 // Tests that need the keyboard focus or the clipboard, which windows of other programs can take:
 // they run while no other test runs.
+#include "CaseTables.h"
 #include "DialogCatcher.h"
 #include "MainWindowFixture.h"
+#include "RunMessageTable.h"
 #include "Screenshot.h"
 #include "TextMeasure.h"
 #include "WindowQueries.h"
@@ -124,10 +126,7 @@ struct TKeysCase {
     const wchar_t* Selected;
 };
 
-void PrintTo(const TKeysCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
+using CaseTables::PrintTo;
 
 const TKeysCase KeysCases[] = {
     {"ShiftRight", {{VK_RIGHT, Shift}, {VK_RIGHT, Shift}, {VK_RIGHT, Shift}}, L"alp"},
@@ -403,38 +402,12 @@ TEST_F(MainWindowFocusTest, FocusComesBackWhenTheWindowIsActivatedAgain)
     }
 }
 
-struct TFieldCase {
-    const char* Name;
-    int Page;
-    const wchar_t* UnpackOutput;
-    const wchar_t* PackInput;
-    const wchar_t* PackOutput;
-    TBrowseEdit& (*Field)(TfrmMain& form);
-};
-
-void PrintTo(const TFieldCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-const TFieldCase FieldCases[] = {
-    {"UnpackNoInput", 0, L"out", L"", L"", [](TfrmMain& f) -> TBrowseEdit& { return f.edtOpenFileUnpack; }},
-    {"UnpackNoOutput", 0, L" ", L"", L"", [](TfrmMain& f) -> TBrowseEdit& { return f.diredtUnpack; }},
-    {"PackNoOutput", 1, L"", L"nowhere", L"", [](TfrmMain& f) -> TBrowseEdit& { return f.edtOutFilePack; }},
-    {"PackNoComponents", 1, L"", L"nowhere", L"new.v5", [](TfrmMain& f) -> TBrowseEdit& { return f.diredtPack; }},
-};
-
-class FieldTable : public MainWindowTest, public ::testing::WithParamInterface<TFieldCase> {};
+using FieldTable = RunMessageTable;
 
 TEST_P(FieldTable, AfterTheMessageTheFocusIsInTheField)
 {
-    const TFieldCase& c = GetParam();
-    ClickTab(c.Page);
-    if (c.Page == 0 && c.UnpackOutput[0] == L' ')
-        Type(Form->edtOpenFileUnpack, Input());
-    Type(Form->diredtUnpack, c.UnpackOutput);
-    Type(Form->diredtPack, c.PackInput);
-    Type(Form->edtOutFilePack, c.PackOutput);
+    const TRunMessageCase& c = GetParam();
+    FillFields();
     SetFocus(Form->btnRun.Handle());
     {
         TDialogCatcher catcher;
@@ -452,7 +425,7 @@ TEST_P(FieldTable, AfterTheMessageTheFocusIsInTheField)
     EXPECT_EQ(end, static_cast<DWORD>(GetWindowTextLengthW(field)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FieldTable, ::testing::ValuesIn(FieldCases),
+INSTANTIATE_TEST_SUITE_P(Cases, FieldTable, ::testing::ValuesIn(RunMessageCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 // A key pressed in a field, as the keyboard delivers it.
@@ -465,11 +438,6 @@ struct TBrowseKeyCase {
     const wchar_t* Caption; // nullptr: the platform's own caption
     TBrowseEdit& (*Field)(TfrmMain& form);
 };
-
-void PrintTo(const TBrowseKeyCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 const TBrowseKeyCase BrowseKeyCases[] = {
     {"OpenFileF4", 0, TBrowseKey::F4, nullptr, [](TfrmMain& f) -> TBrowseEdit& { return f.edtOpenFileUnpack; }},
@@ -518,11 +486,6 @@ struct TDialogStartCase {
     const wchar_t* Shown;  // an item the dialog's view shows; nullptr: not looked at
 };
 
-void PrintTo(const TDialogStartCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
 // OK in a file dialog takes the folder and the name it opened with, as the shell writes them; a folder
 // browser opens inside the folder, which shows what it holds.
 const TDialogStartCase DialogStartCases[] = {
@@ -538,13 +501,7 @@ const TDialogStartCase DialogStartCases[] = {
 
 class BrowseDialogTable : public MainWindowTest, public ::testing::WithParamInterface<TDialogStartCase> {
 protected:
-    std::wstring Expand(const wchar_t* text) const
-    {
-        std::wstring expanded = text;
-        if (const size_t at = expanded.find(L"{temp}"); at != std::wstring::npos)
-            expanded.replace(at, 6, Temp.Path());
-        return expanded;
-    }
+    std::wstring Expand(const wchar_t* text) const { return ExpandNames(text, {{L"{temp}", Temp.Path()}}); }
 };
 
 TEST_P(BrowseDialogTable, DialogOpensWhereTheFieldPoints)
@@ -582,11 +539,6 @@ struct TRunEndCase {
     TState State;
     bool Flashing;
 };
-
-void PrintTo(const TRunEndCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 const TRunEndCase RunEndCases[] = {
     {"SuccessWatched", false, L"exit:0", TState::None, false},
@@ -657,11 +609,6 @@ struct TEnterCase {
     TControl& (*Control)(TfrmMain& form);
     const wchar_t* Message; // what Run says of the empty fields
 };
-
-void PrintTo(const TEnterCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 const TEnterCase EnterCases[] = {
     {"UnpackInput", 0, [](TfrmMain& f) -> TControl& { return f.edtOpenFileUnpack; },

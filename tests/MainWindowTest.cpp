@@ -1,6 +1,8 @@
 #include "Bitmap.h"
+#include "CaseTables.h"
 #include "DialogCatcher.h"
 #include "MainWindowFixture.h"
+#include "RunMessageTable.h"
 #include "TextMeasure.h"
 #include "WindowQueries.h"
 
@@ -85,41 +87,15 @@ TEST_F(MainWindowTest, AnchorsHoldWhenResized)
     EXPECT_EQ(packInput.right - packInput.left, 632);
 }
 
-struct TMessageCase {
-    const char* Name;
-    int Page;
-    bool UnpackInput;
-    const wchar_t* UnpackOutput;
-    const wchar_t* PackInput;
-    const wchar_t* PackOutput;
-    const wchar_t* Message;
-};
+using CaseTables::PrintTo;
 
-void PrintTo(const TMessageCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-const TMessageCase MessageCases[] = {
-    {"UnpackNoInput", 0, false, L"out", L"", L"", L"Please, select input dbRoot.v5 file first!"},
-    {"UnpackNoOutput", 0, true, L" ", L"", L"", L"Please, set output folder first!"},
-    {"PackNoOutput", 1, false, L"", L"", L"", L"Please, set output file name first!"},
-    {"PackNoComponents", 1, false, L"", L"nowhere", L"new.v5", L"Please, set folder with components first!"},
-    {"PackOutputIsAFolder", 1, false, L"", L"nowhere", L"C:\\data\\", L"Please, set output file name first!"},
-};
-
-class MessageTable : public MainWindowTest, public ::testing::WithParamInterface<TMessageCase> {};
+using MessageTable = RunMessageTable;
 
 TEST_P(MessageTable, ShownInErrorBoxLogUntouched)
 {
-    const TMessageCase& c = GetParam();
+    const TRunMessageCase& c = GetParam();
     Form->mmoLog.Append(L"earlier output\r\n");
-    ClickTab(c.Page);
-    if (c.UnpackInput)
-        Type(Form->edtOpenFileUnpack, Input());
-    Type(Form->diredtUnpack, c.UnpackOutput);
-    Type(Form->diredtPack, c.PackInput);
-    Type(Form->edtOutFilePack, c.PackOutput);
+    FillFields();
     TDialogCatcher catcher;
     Click(Form->btnRun);
     const auto seen = catcher.Seen();
@@ -130,7 +106,7 @@ TEST_P(MessageTable, ShownInErrorBoxLogUntouched)
     EXPECT_TRUE(Form->btnRun.Enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MessageTable, ::testing::ValuesIn(MessageCases),
+INSTANTIATE_TEST_SUITE_P(Cases, MessageTable, ::testing::ValuesIn(RunMessageCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST_F(MainWindowTest, RunLogsEchoToolLinesAndExitLine)
@@ -523,23 +499,11 @@ TEST_F(MainWindowTest, NewDpiScalesLayoutFontAndButtons)
     EXPECT_EQ(font.lfHeight, -22);
 }
 
-// What the system sends when the window moves to a monitor of the given DPI.
-void MoveToDpi(HWND form, UINT dpi)
-{
-    RECT window{};
-    RECT client{};
-    GetWindowRect(form, &window);
-    GetClientRect(form, &client);
-    const RECT suggested{40, 30, 40 + MulDiv(559, static_cast<int>(dpi), 96) + (window.right - window.left) - client.right,
-                         30 + MulDiv(316, static_cast<int>(dpi), 96) + (window.bottom - window.top) - client.bottom};
-    SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
-}
-
 class LayoutAtDpi : public MainWindowTest, public ::testing::WithParamInterface<UINT> {};
 
 TEST_P(LayoutAtDpi, LabelsHoldTheirText)
 {
-    MoveToDpi(Form->Handle(), GetParam());
+    ChangeDpi(static_cast<int>(GetParam()));
     for (TLabel* label : {&Form->lbl1, &Form->lbl2, &Form->lbl3, &Form->lbl4, &Form->lbl5}) {
         const std::wstring text = label->Text();
         const HDC dc = GetDC(label->Handle());
@@ -559,7 +523,7 @@ TEST_P(LayoutAtDpi, LabelsHoldTheirText)
 
 TEST_P(LayoutAtDpi, TypeBoxAsTallAsThePathFieldBesideIt)
 {
-    MoveToDpi(Form->Handle(), GetParam());
+    ChangeDpi(static_cast<int>(GetParam()));
     ClickTab(1);
     const RECT type = BoundsIn(Form->Handle(), Form->cbbType.Handle());
     const RECT path = BoundsIn(Form->Handle(), Form->diredtPack.Handle());
@@ -570,7 +534,7 @@ TEST_P(LayoutAtDpi, TypeBoxAsTallAsThePathFieldBesideIt)
 // The log is described after the page control, whose bottom it overlaps: the log lies on top.
 TEST_P(LayoutAtDpi, LogLiesOverThePageControl)
 {
-    MoveToDpi(Form->Handle(), GetParam());
+    ChangeDpi(static_cast<int>(GetParam()));
     const RECT log = BoundsIn(Form->Handle(), Form->mmoLog.Handle());
     const RECT pages = BoundsIn(Form->Handle(), Form->pgc1.Handle());
     ASSERT_LT(log.top, pages.bottom);
@@ -584,11 +548,6 @@ struct TTypeKeyCase {
     wchar_t Key;
     int After;
 };
-
-void PrintTo(const TTypeKeyCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 const TTypeKeyCase TypeKeyCases[] = {
     {"UpperP", 0, L'P', 1},   {"LowerP", 0, L'p', 1},    {"UpperX", 1, L'X', 0},
@@ -629,11 +588,6 @@ struct TLogPixelCase {
     const wchar_t* OwnFont; // nullptr: the log keeps the form's font
     int OwnFontHeight;
 };
-
-void PrintTo(const TLogPixelCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 const TLogPixelCase LogPixelCases[] = {
     {"FormFontAt96Dpi", 96, nullptr, 0},
@@ -800,11 +754,6 @@ struct TWheelCase {
     std::vector<int> Deltas;
     int Steps;    // lines, characters, or (with WHEEL_PAGESCROLL) pages scrolled towards the end
 };
-
-void PrintTo(const TWheelCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 const TWheelCase WheelCases[] = {
     {"NotchesScrollTheSetLines", 3, false, {-120, -120}, 6},

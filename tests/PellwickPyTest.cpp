@@ -1,3 +1,4 @@
+#include "CaseTables.h"
 #include "TempFolder.h"
 #include "u_CommandLine.h"
 #include "u_ConsoleAppRunner.h"
@@ -27,10 +28,7 @@ struct TBadCommandLine {
     const wchar_t* Params;
 };
 
-void PrintTo(const TBadCommandLine& c, std::ostream* out)
-{
-    *out << c.Name;
-}
+using CaseTables::PrintTo;
 
 const TBadCommandLine BadCommandLines[] = {
     {"Nothing", L""},

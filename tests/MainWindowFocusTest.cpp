@@ -617,7 +617,8 @@ const TEnterCase EnterCases[] = {
      L"Please, select input dbRoot.v5 file first!"},
     {"PackInput", 1, [](TfrmMain& f) -> TControl& { return f.diredtPack; }, L"Please, set output file name first!"},
     {"Type", 1, [](TfrmMain& f) -> TControl& { return f.cbbType; }, L"Please, set output file name first!"},
-    {"PackOutput", 1, [](TfrmMain& f) -> TControl& { return f.edtOutFilePack; }, L"Please, set output file name first!"},
+    {"PackOutput", 1, [](TfrmMain& f) -> TControl& { return f.edtOutFilePack; },
+     L"Please, set output file name first!"},
 };
 
 class EnterTable : public MainWindowTest, public ::testing::WithParamInterface<TEnterCase> {};

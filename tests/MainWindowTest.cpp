@@ -595,24 +595,38 @@ const TLogPixelCase LogPixelCases[] = {
     {"FontSentToTheLog", 96, L"Courier New", -19},
 };
 
-class LogPixels : public MainWindowTest, public ::testing::WithParamInterface<TLogPixelCase> {};
+// The log at the case's DPI, in the form's font or in one of its own.
+class LogFontTable : public MainWindowTest, public ::testing::WithParamInterface<TLogPixelCase> {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        const TLogPixelCase& c = GetParam();
+        if (c.Dpi != 96)
+            ChangeDpi(c.Dpi);
+        if (c.OwnFont) {
+            OwnFont.Reset(CreateFontW(c.OwnFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                      DEFAULT_PITCH | FF_DONTCARE, c.OwnFont));
+            SendMessageW(Form->mmoLog.Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(OwnFont.Get()), TRUE);
+        }
+    }
+
+    // The font the log is to draw in.
+    HFONT Font() const { return OwnFont.IsOpen() ? OwnFont.Get() : FontOf(Form->btnRun.Handle()); }
+
+    // Declared in the fixture, it goes after the window, which does not own it.
+    TGdiObject<HFONT> OwnFont;
+};
+
+using LogPixels = LogFontTable;
 
 // Descenders, underscores, commas and backslashes, which a line pitch too small for the font cuts off,
 // and tabs, which stop every 8 average character widths.
 TEST_P(LogPixels, LinesDrawnAsDrawTextDrawsThem)
 {
-    const TLogPixelCase& c = GetParam();
-    if (c.Dpi != 96)
-        ChangeDpi(c.Dpi);
     const HWND log = Form->mmoLog.Handle();
-    HFONT font = FontOf(Form->btnRun.Handle());
-    HFONT ownFont = nullptr;
-    if (c.OwnFont) {
-        ownFont = CreateFontW(c.OwnFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                              CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, c.OwnFont);
-        font = ownFont;
-        SendMessageW(log, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    }
+    const HFONT font = Font();
     EXPECT_EQ(FontOf(log), font);
 
     const std::wstring text = L"Unpacking C:\\data\\dbRoot.v5, typography: gjpqy\r\n"
@@ -652,42 +666,25 @@ TEST_P(LogPixels, LinesDrawnAsDrawTextDrawsThem)
     for (size_t i = 0; i < differingRows.size() && i < 12; ++i)
         rows << ' ' << differingRows[i];
     EXPECT_TRUE(differingRows.empty()) << differingRows.size() << " rows differ, from:" << rows.str();
-    if (ownFont) {
-        SendMessageW(log, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(Form->btnRun.Handle())), FALSE);
-        DeleteObject(ownFont);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogPixels, ::testing::ValuesIn(LogPixelCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
-class LogMargin : public MainWindowTest, public ::testing::WithParamInterface<TLogPixelCase> {};
+using LogMargin = LogFontTable;
 
 // The log leaves the room before its text that an edit box leaves in the same font (EC_USEFONTINFO).
 TEST_P(LogMargin, AsAnEditBoxsForTheFont)
 {
-    const TLogPixelCase& c = GetParam();
-    if (c.Dpi != 96)
-        ChangeDpi(c.Dpi);
     const HWND log = Form->mmoLog.Handle();
-    HFONT ownFont = nullptr;
-    if (c.OwnFont) {
-        ownFont = CreateFontW(c.OwnFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                              CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, c.OwnFont);
-        SendMessageW(log, WM_SETFONT, reinterpret_cast<WPARAM>(ownFont), TRUE);
-    }
     RECT client{};
     GetClientRect(log, &client);
-    const TWindowHandle edit(CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_MULTILINE, 0, 0, client.right, client.bottom,
-                                             Form->Handle(), nullptr, nullptr, nullptr));
+    const TWindowHandle edit(CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_MULTILINE, 0, 0, client.right,
+                                             client.bottom, Form->Handle(), nullptr, nullptr, nullptr));
     SendMessageW(edit.Get(), WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(log)), FALSE);
     SendMessageW(edit.Get(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(EC_USEFONTINFO, EC_USEFONTINFO));
     EXPECT_EQ(LeftMargin(log), LeftMargin(edit.Get()));
     EXPECT_GT(LeftMargin(log), 0);
-    if (ownFont) {
-        SendMessageW(log, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(Form->btnRun.Handle())), FALSE);
-        DeleteObject(ownFont);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogMargin, ::testing::ValuesIn(LogPixelCases),

@@ -32,7 +32,8 @@ protected:
     // "{drive}" for its drive root.
     std::wstring Expand(std::wstring text) const
     {
-        return ExpandNames(std::move(text), {{L"{app}", App}, {L"{temp}", Temp.Path()}, {L"{drive}", App.substr(0, 3)}});
+        return ExpandNames(std::move(text),
+                           {{L"{app}", App}, {L"{temp}", Temp.Path()}, {L"{drive}", App.substr(0, 3)}});
     }
 
     TTempFolder Temp;

@@ -44,8 +44,8 @@ private:
 } // namespace
 
 TfrmMain::TfrmMain()
-    : TForm(MainFormDescription, Application().ExeFolder()), pgc1(Find<TPageControl>(L"pgc1")), tsUnpack(Find<TTabSheet>(L"tsUnpack")),
-      lbl1(Find<TLabel>(L"lbl1")), edtOpenFileUnpack(Find<TAdvFileNameEdit>(L"edtOpenFileUnpack")),
+    : TForm(MainFormDescription, Application().ExeFolder()), pgc1(Find<TPageControl>(L"pgc1")),
+      tsUnpack(Find<TTabSheet>(L"tsUnpack")), lbl1(Find<TLabel>(L"lbl1")), edtOpenFileUnpack(Find<TAdvFileNameEdit>(L"edtOpenFileUnpack")),
       lbl2(Find<TLabel>(L"lbl2")), diredtUnpack(Find<TAdvDirectoryEdit>(L"diredtUnpack")),
       tsPack(Find<TTabSheet>(L"tsPack")), lbl4(Find<TLabel>(L"lbl4")),
       diredtPack(Find<TAdvDirectoryEdit>(L"diredtPack")), lbl5(Find<TLabel>(L"lbl5")),

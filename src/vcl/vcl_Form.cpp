@@ -41,8 +41,8 @@ const DWORD FormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 } // namespace
 
 TForm::TForm(const TFormDescription& description, std::wstring baseFolder)
-    : FBaseFolder(std::move(baseFolder)), FDesignClientWidth(description.ClientWidth), FDesignClientHeight(description.ClientHeight),
-      FFontName(description.FontName), FFontHeight(description.FontHeight)
+    : FBaseFolder(std::move(baseFolder)), FDesignClientWidth(description.ClientWidth),
+      FDesignClientHeight(description.ClientHeight), FFontName(description.FontName), FFontHeight(description.FontHeight)
 {
     // Sizes are given at 96 DPI; the window takes them at the DPI of the monitor it opens on.
     FDpi = GetDpiForSystem();
@@ -218,7 +218,8 @@ bool TForm::PressDefaultButton(const MSG& message)
         return false;
     const HWND button = (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) ? message.hwnd : FDefaultButton;
     if (button && IsWindowEnabled(button))
-        SendMessageW(Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+        SendMessageW(Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The window in a high-contrast colour scheme (white on black, visual styles off), as users with low
 // vision run it: every text shows. The scheme is set while the window is open, as a user switches.
-#include "CaseTables.h"
 #include "Bitmap.h"
+#include "CaseTables.h"
 #include "MainWindowFixture.h"
 #include "Screenshot.h"
 

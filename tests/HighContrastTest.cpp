@@ -7,8 +7,10 @@
 
 #include <uxtheme.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace {

@@ -96,6 +96,7 @@ struct TChunkCase {
     std::vector<std::wstring> Expected; // what a quiet runner hands its sink
 };
 
+// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
 using CaseTables::PrintTo;
 
 const TChunkCase ChunkCases[] = {

@@ -16,6 +16,7 @@ struct TStartCase {
     const wchar_t* FileName;
 };
 
+// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
 using CaseTables::PrintTo;
 
 // "{base}" stands for the folder that relative paths count from, without its "\", "{above}" for the one

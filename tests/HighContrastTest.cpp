@@ -125,6 +125,7 @@ struct TReadableCase {
     int Background; // the system colour the control's text stands on
 };
 
+// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
 using CaseTables::PrintTo;
 
 const TReadableCase ReadableCases[] = {

@@ -126,6 +126,7 @@ struct TKeysCase {
     const wchar_t* Selected;
 };
 
+// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
 using CaseTables::PrintTo;
 
 const TKeysCase KeysCases[] = {

@@ -87,6 +87,7 @@ TEST_F(MainWindowTest, AnchorsHoldWhenResized)
     EXPECT_EQ(packInput.right - packInput.left, 632);
 }
 
+// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
 using CaseTables::PrintTo;
 
 using MessageTable = RunMessageTable;

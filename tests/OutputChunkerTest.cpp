@@ -47,6 +47,7 @@ struct TPiecesCase {
     std::wstring Shown;
 };
 
+// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
 using CaseTables::PrintTo;
 
 const TPiecesCase PiecesCases[] = {

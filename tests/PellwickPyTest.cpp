@@ -28,6 +28,7 @@ struct TBadCommandLine {
     const wchar_t* Params;
 };
 
+// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
 using CaseTables::PrintTo;
 
 const TBadCommandLine BadCommandLines[] = {

@@ -54,6 +54,7 @@ struct TRequestCase {
     const wchar_t* Result; // the message or the argument string
 };
 
+// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
 using CaseTables::PrintTo;
 
 const wchar_t NoInput[] = L"Please, select input dbRoot.v5 file first!";

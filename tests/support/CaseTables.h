@@ -10,7 +10,7 @@
 namespace CaseTables {
 
 // GoogleTest shows a case of a table by its name. A test file brings it in beside its cases' types
-// (using CaseTables::PrintTo), where GoogleTest looks for it.
+// (using CaseTables::PrintTo), where GoogleTest looks for it; clang-tidy sees no use of it there.
 template <class T>
     requires requires(const T& c) {
         { c.Name } -> std::convertible_to<const char*>;

@@ -1,3 +1,4 @@
+#include "CaseTables.h"
 #include "LogText.h"
 #include "TempFolder.h"
 #include "u_ConsoleAppRunner.h"
@@ -95,10 +96,8 @@ struct TChunkCase {
     std::vector<std::wstring> Expected; // what a quiet runner hands its sink
 };
 
-void PrintTo(const TChunkCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
+// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
+using CaseTables::PrintTo;
 
 const TChunkCase ChunkCases[] = {
     {"WholeLines", {L"out:one\\r\\ntwo\\r\\n"}, {L"one\r\ntwo\r\n"}},
@@ -130,11 +129,6 @@ struct TShownCase {
     std::vector<std::wstring> Steps;
     std::wstring Shown; // what the log shows of a quiet run
 };
-
-void PrintTo(const TShownCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 // Pauses between writes let the reads fall apart where the text is hardest to put together.
 const TShownCase ShownCases[] = {

@@ -1,3 +1,4 @@
+#include "CaseTables.h"
 #include "TempFolder.h"
 #include "vcl_DialogStart.h"
 
@@ -15,10 +16,8 @@ struct TStartCase {
     const wchar_t* FileName;
 };
 
-void PrintTo(const TStartCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
+// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
+using CaseTables::PrintTo;
 
 // "{base}" stands for the folder that relative paths count from, without its "\", "{above}" for the one
 // above it, and "{nodrive}" for a drive letter that no drive has.
@@ -55,13 +54,9 @@ protected:
 
     std::wstring Expand(std::wstring text) const
     {
-        const std::pair<std::wstring, std::wstring> names[] = {
-            {L"{base}", Temp.Path() + L"base"}, {L"{above}", Temp.Path().substr(0, Temp.Path().size() - 1)},
-            {L"{nodrive}", std::wstring(1, NoDrive())}};
-        for (const auto& [name, value] : names)
-            for (size_t at = text.find(name); at != std::wstring::npos; at = text.find(name, at + value.size()))
-                text.replace(at, name.size(), value);
-        return text;
+        return ExpandNames(std::move(text), {{L"{base}", Temp.Path() + L"base"},
+                                             {L"{above}", Temp.Path().substr(0, Temp.Path().size() - 1)},
+                                             {L"{nodrive}", std::wstring(1, NoDrive())}});
     }
 
     static wchar_t NoDrive()

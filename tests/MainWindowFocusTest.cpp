@@ -1,7 +1,9 @@
 // Tests that need the keyboard focus or the clipboard, which windows of other programs can take:
 // they run while no other test runs.
+#include "CaseTables.h"
 #include "DialogCatcher.h"
 #include "MainWindowFixture.h"
+#include "RunMessageTable.h"
 #include "Screenshot.h"
 #include "TextMeasure.h"
 #include "WindowQueries.h"
@@ -124,10 +126,8 @@ struct TKeysCase {
     const wchar_t* Selected;
 };
 
-void PrintTo(const TKeysCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
+// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
+using CaseTables::PrintTo;
 
 const TKeysCase KeysCases[] = {
     {"ShiftRight", {{VK_RIGHT, Shift}, {VK_RIGHT, Shift}, {VK_RIGHT, Shift}}, L"alp"},
@@ -403,38 +403,12 @@ TEST_F(MainWindowFocusTest, FocusComesBackWhenTheWindowIsActivatedAgain)
     }
 }
 
-struct TFieldCase {
-    const char* Name;
-    int Page;
-    const wchar_t* UnpackOutput;
-    const wchar_t* PackInput;
-    const wchar_t* PackOutput;
-    TBrowseEdit& (*Field)(TfrmMain& form);
-};
-
-void PrintTo(const TFieldCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-const TFieldCase FieldCases[] = {
-    {"UnpackNoInput", 0, L"out", L"", L"", [](TfrmMain& f) -> TBrowseEdit& { return f.edtOpenFileUnpack; }},
-    {"UnpackNoOutput", 0, L" ", L"", L"", [](TfrmMain& f) -> TBrowseEdit& { return f.diredtUnpack; }},
-    {"PackNoOutput", 1, L"", L"nowhere", L"", [](TfrmMain& f) -> TBrowseEdit& { return f.edtOutFilePack; }},
-    {"PackNoComponents", 1, L"", L"nowhere", L"new.v5", [](TfrmMain& f) -> TBrowseEdit& { return f.diredtPack; }},
-};
-
-class FieldTable : public MainWindowTest, public ::testing::WithParamInterface<TFieldCase> {};
+using FieldTable = RunMessageTable;
 
 TEST_P(FieldTable, AfterTheMessageTheFocusIsInTheField)
 {
-    const TFieldCase& c = GetParam();
-    ClickTab(c.Page);
-    if (c.Page == 0 && c.UnpackOutput[0] == L' ')
-        Type(Form->edtOpenFileUnpack, Input());
-    Type(Form->diredtUnpack, c.UnpackOutput);
-    Type(Form->diredtPack, c.PackInput);
-    Type(Form->edtOutFilePack, c.PackOutput);
+    const TRunMessageCase& c = GetParam();
+    FillFields();
     SetFocus(Form->btnRun.Handle());
     {
         TDialogCatcher catcher;
@@ -452,7 +426,7 @@ TEST_P(FieldTable, AfterTheMessageTheFocusIsInTheField)
     EXPECT_EQ(end, static_cast<DWORD>(GetWindowTextLengthW(field)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FieldTable, ::testing::ValuesIn(FieldCases),
+INSTANTIATE_TEST_SUITE_P(Cases, FieldTable, ::testing::ValuesIn(RunMessageCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 // A key pressed in a field, as the keyboard delivers it.
@@ -465,11 +439,6 @@ struct TBrowseKeyCase {
     const wchar_t* Caption; // nullptr: the platform's own caption
     TBrowseEdit& (*Field)(TfrmMain& form);
 };
-
-void PrintTo(const TBrowseKeyCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 const TBrowseKeyCase BrowseKeyCases[] = {
     {"OpenFileF4", 0, TBrowseKey::F4, nullptr, [](TfrmMain& f) -> TBrowseEdit& { return f.edtOpenFileUnpack; }},
@@ -518,11 +487,6 @@ struct TDialogStartCase {
     const wchar_t* Shown;  // an item the dialog's view shows; nullptr: not looked at
 };
 
-void PrintTo(const TDialogStartCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
 // OK in a file dialog takes the folder and the name it opened with, as the shell writes them; a folder
 // browser opens inside the folder, which shows what it holds.
 const TDialogStartCase DialogStartCases[] = {
@@ -538,13 +502,7 @@ const TDialogStartCase DialogStartCases[] = {
 
 class BrowseDialogTable : public MainWindowTest, public ::testing::WithParamInterface<TDialogStartCase> {
 protected:
-    std::wstring Expand(const wchar_t* text) const
-    {
-        std::wstring expanded = text;
-        if (const size_t at = expanded.find(L"{temp}"); at != std::wstring::npos)
-            expanded.replace(at, 6, Temp.Path());
-        return expanded;
-    }
+    std::wstring Expand(const wchar_t* text) const { return ExpandNames(text, {{L"{temp}", Temp.Path()}}); }
 };
 
 TEST_P(BrowseDialogTable, DialogOpensWhereTheFieldPoints)
@@ -582,11 +540,6 @@ struct TRunEndCase {
     TState State;
     bool Flashing;
 };
-
-void PrintTo(const TRunEndCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 const TRunEndCase RunEndCases[] = {
     {"SuccessWatched", false, L"exit:0", TState::None, false},
@@ -637,6 +590,103 @@ TEST_F(MainWindowFocusTest, FailureShowsUntilTheNextRunStarts)
     probe.join();
     EXPECT_EQ(duringRun, TState::Busy);
     EXPECT_EQ(Form->Taskbar().State(), TState::None);
+}
+
+} // namespace
+
+namespace {
+
+// A key as the keyboard delivers it: posted to the focused window, through the message loop.
+void PressInLoop(WPARAM key)
+{
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, key, static_cast<LPARAM>(0xC0000001U));
+    Application().ProcessMessages();
+}
+
+struct TEnterCase {
+    const char* Name;
+    int Page;
+    TControl& (*Control)(TfrmMain& form);
+    const wchar_t* Message; // what Run says of the empty fields
+};
+
+const TEnterCase EnterCases[] = {
+    {"UnpackInput", 0, [](TfrmMain& f) -> TControl& { return f.edtOpenFileUnpack; },
+     L"Please, select input dbRoot.v5 file first!"},
+    {"UnpackOutput", 0, [](TfrmMain& f) -> TControl& { return f.diredtUnpack; },
+     L"Please, select input dbRoot.v5 file first!"},
+    {"PackInput", 1, [](TfrmMain& f) -> TControl& { return f.diredtPack; }, L"Please, set output file name first!"},
+    {"Type", 1, [](TfrmMain& f) -> TControl& { return f.cbbType; }, L"Please, set output file name first!"},
+    {"PackOutput", 1, [](TfrmMain& f) -> TControl& { return f.edtOutFilePack; },
+     L"Please, set output file name first!"},
+};
+
+class EnterTable : public MainWindowTest, public ::testing::WithParamInterface<TEnterCase> {};
+
+// Run is the default button, as in a dialog: Enter in a field or the type box presses it.
+TEST_P(EnterTable, EnterInTheControlPressesRun)
+{
+    const TEnterCase& c = GetParam();
+    ClickTab(c.Page);
+    SetFocus(c.Control(*Form).InputHandle());
+    std::vector<TDialogCatcher::TSeen> seen;
+    {
+        TDialogCatcher catcher;
+        PressInLoop(VK_RETURN);
+        seen = catcher.Seen();
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Text, c.Message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EnterTable, ::testing::ValuesIn(EnterCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(MainWindowFocusTest, RunIsDrawnAsTheDefaultButton)
+{
+    EXPECT_EQ(GetWindowLongW(Form->btnRun.Handle(), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_TRUE(SendMessageW(Form->btnRun.Handle(), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+    for (const TButton* other : {&Form->btnClearLog, &Form->btnExit})
+        EXPECT_EQ(GetWindowLongW(other->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+}
+
+// A focused button is pressed by Enter itself, and keeps the focus.
+TEST_F(MainWindowFocusTest, EnterOnAnotherButtonPressesThatButton)
+{
+    Form->mmoLog.Append(L"earlier output\r\n");
+    SetFocus(Form->btnClearLog.Handle());
+    TDialogCatcher catcher;
+    PressInLoop(VK_RETURN);
+    EXPECT_TRUE(catcher.Seen().empty());
+    EXPECT_EQ(Form->mmoLog.Text(), L"");
+    EXPECT_EQ(GetFocus(), Form->btnClearLog.Handle());
+}
+
+TEST_F(MainWindowFocusTest, EnterDuringARunStartsNoOther)
+{
+    Script(L"sleep:600");
+    FillUnpack();
+    SetFocus(Form->edtOpenFileUnpack.InputHandle());
+    std::thread user = Later(300, [this] {
+        PostMessageW(Form->edtOpenFileUnpack.InputHandle(), WM_KEYDOWN, VK_RETURN, 1);
+    });
+    Click(Form->btnRun);
+    user.join();
+    Application().ProcessMessages();
+    EXPECT_EQ(Form->mmoLog.Text(), Echo(UnpackParams()) + L"<< ExitCode = 0\r\n");
+}
+
+// Closing ends Pellwick, so it never comes from a stray key.
+TEST_F(MainWindowFocusTest, EscapeLeavesTheWindowOpen)
+{
+    for (TControl* control : {static_cast<TControl*>(&Form->edtOpenFileUnpack), static_cast<TControl*>(&Form->mmoLog),
+                              static_cast<TControl*>(&Form->btnRun)}) {
+        SetFocus(control->InputHandle());
+        PressInLoop(VK_ESCAPE);
+        EXPECT_FALSE(Application().Terminated()) << control->Name();
+        EXPECT_TRUE(IsWindowVisible(Form->Handle())) << control->Name();
+    }
 }
 
 } // namespace

@@ -1,5 +1,8 @@
+#include "Bitmap.h"
+#include "CaseTables.h"
 #include "DialogCatcher.h"
 #include "MainWindowFixture.h"
+#include "RunMessageTable.h"
 #include "TextMeasure.h"
 #include "WindowQueries.h"
 
@@ -84,41 +87,16 @@ TEST_F(MainWindowTest, AnchorsHoldWhenResized)
     EXPECT_EQ(packInput.right - packInput.left, 632);
 }
 
-struct TMessageCase {
-    const char* Name;
-    int Page;
-    bool UnpackInput;
-    const wchar_t* UnpackOutput;
-    const wchar_t* PackInput;
-    const wchar_t* PackOutput;
-    const wchar_t* Message;
-};
+// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
+using CaseTables::PrintTo;
 
-void PrintTo(const TMessageCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-const TMessageCase MessageCases[] = {
-    {"UnpackNoInput", 0, false, L"out", L"", L"", L"Please, select input dbRoot.v5 file first!"},
-    {"UnpackNoOutput", 0, true, L" ", L"", L"", L"Please, set output folder first!"},
-    {"PackNoOutput", 1, false, L"", L"", L"", L"Please, set output file name first!"},
-    {"PackNoComponents", 1, false, L"", L"nowhere", L"new.v5", L"Please, set folder with components first!"},
-    {"PackOutputIsAFolder", 1, false, L"", L"nowhere", L"C:\\data\\", L"Please, set output file name first!"},
-};
-
-class MessageTable : public MainWindowTest, public ::testing::WithParamInterface<TMessageCase> {};
+using MessageTable = RunMessageTable;
 
 TEST_P(MessageTable, ShownInErrorBoxLogUntouched)
 {
-    const TMessageCase& c = GetParam();
+    const TRunMessageCase& c = GetParam();
     Form->mmoLog.Append(L"earlier output\r\n");
-    ClickTab(c.Page);
-    if (c.UnpackInput)
-        Type(Form->edtOpenFileUnpack, Input());
-    Type(Form->diredtUnpack, c.UnpackOutput);
-    Type(Form->diredtPack, c.PackInput);
-    Type(Form->edtOutFilePack, c.PackOutput);
+    FillFields();
     TDialogCatcher catcher;
     Click(Form->btnRun);
     const auto seen = catcher.Seen();
@@ -129,7 +107,7 @@ TEST_P(MessageTable, ShownInErrorBoxLogUntouched)
     EXPECT_TRUE(Form->btnRun.Enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MessageTable, ::testing::ValuesIn(MessageCases),
+INSTANTIATE_TEST_SUITE_P(Cases, MessageTable, ::testing::ValuesIn(RunMessageCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST_F(MainWindowTest, RunLogsEchoToolLinesAndExitLine)
@@ -522,23 +500,11 @@ TEST_F(MainWindowTest, NewDpiScalesLayoutFontAndButtons)
     EXPECT_EQ(font.lfHeight, -22);
 }
 
-// What the system sends when the window moves to a monitor of the given DPI.
-void MoveToDpi(HWND form, UINT dpi)
-{
-    RECT window{};
-    RECT client{};
-    GetWindowRect(form, &window);
-    GetClientRect(form, &client);
-    const RECT suggested{40, 30, 40 + MulDiv(559, static_cast<int>(dpi), 96) + (window.right - window.left) - client.right,
-                         30 + MulDiv(316, static_cast<int>(dpi), 96) + (window.bottom - window.top) - client.bottom};
-    SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
-}
-
 class LayoutAtDpi : public MainWindowTest, public ::testing::WithParamInterface<UINT> {};
 
 TEST_P(LayoutAtDpi, LabelsHoldTheirText)
 {
-    MoveToDpi(Form->Handle(), GetParam());
+    ChangeDpi(static_cast<int>(GetParam()));
     for (TLabel* label : {&Form->lbl1, &Form->lbl2, &Form->lbl3, &Form->lbl4, &Form->lbl5}) {
         const std::wstring text = label->Text();
         const HDC dc = GetDC(label->Handle());
@@ -558,7 +524,7 @@ TEST_P(LayoutAtDpi, LabelsHoldTheirText)
 
 TEST_P(LayoutAtDpi, TypeBoxAsTallAsThePathFieldBesideIt)
 {
-    MoveToDpi(Form->Handle(), GetParam());
+    ChangeDpi(static_cast<int>(GetParam()));
     ClickTab(1);
     const RECT type = BoundsIn(Form->Handle(), Form->cbbType.Handle());
     const RECT path = BoundsIn(Form->Handle(), Form->diredtPack.Handle());
@@ -569,7 +535,7 @@ TEST_P(LayoutAtDpi, TypeBoxAsTallAsThePathFieldBesideIt)
 // The log is described after the page control, whose bottom it overlaps: the log lies on top.
 TEST_P(LayoutAtDpi, LogLiesOverThePageControl)
 {
-    MoveToDpi(Form->Handle(), GetParam());
+    ChangeDpi(static_cast<int>(GetParam()));
     const RECT log = BoundsIn(Form->Handle(), Form->mmoLog.Handle());
     const RECT pages = BoundsIn(Form->Handle(), Form->pgc1.Handle());
     ASSERT_LT(log.top, pages.bottom);
@@ -583,11 +549,6 @@ struct TTypeKeyCase {
     wchar_t Key;
     int After;
 };
-
-void PrintTo(const TTypeKeyCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 const TTypeKeyCase TypeKeyCases[] = {
     {"UpperP", 0, L'P', 1},   {"LowerP", 0, L'p', 1},    {"UpperX", 1, L'X', 0},
@@ -621,42 +582,6 @@ INSTANTIATE_TEST_SUITE_P(Dpi, LayoutAtDpi, ::testing::Values(96u, 144u, 192u),
 } // namespace
 
 namespace {
-
-// A 32-bit bitmap in memory with a DC to draw into it.
-class TBitmap {
-public:
-    TBitmap(int width, int height) : FWidth(width), FDc(CreateCompatibleDC(nullptr))
-    {
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        FBitmap = CreateDIBSection(FDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        FBits = static_cast<const std::uint32_t*>(bits);
-        FPrevious = SelectObject(FDc, FBitmap);
-    }
-    ~TBitmap()
-    {
-        SelectObject(FDc, FPrevious);
-        DeleteObject(FBitmap);
-        DeleteDC(FDc);
-    }
-    TBitmap(const TBitmap&) = delete;
-    TBitmap& operator=(const TBitmap&) = delete;
-
-    HDC Dc() const { return FDc; }
-    std::vector<std::uint32_t> Row(int y) const
-    {
-        GdiFlush();
-        return {FBits + static_cast<ptrdiff_t>(y) * FWidth, FBits + static_cast<ptrdiff_t>(y + 1) * FWidth};
-    }
-
-private:
-    int FWidth;
-    HDC FDc;
-    HBITMAP FBitmap = nullptr;
-    HGDIOBJ FPrevious = nullptr;
-    const std::uint32_t* FBits = nullptr;
-};
 
 // What the screen shows of a window's client area.
 void CaptureClient(HWND window, const TBitmap& into)
@@ -703,35 +628,44 @@ struct TLogPixelCase {
     int OwnFontHeight;
 };
 
-void PrintTo(const TLogPixelCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
 const TLogPixelCase LogPixelCases[] = {
     {"FormFontAt96Dpi", 96, nullptr, 0},
     {"FormFontAt192Dpi", 192, nullptr, 0},
     {"FontSentToTheLog", 96, L"Courier New", -19},
 };
 
-class LogPixels : public MainWindowTest, public ::testing::WithParamInterface<TLogPixelCase> {};
+// The log at the case's DPI, in the form's font or in one of its own.
+class LogFontTable : public MainWindowTest, public ::testing::WithParamInterface<TLogPixelCase> {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        const TLogPixelCase& c = GetParam();
+        if (c.Dpi != 96)
+            ChangeDpi(c.Dpi);
+        if (c.OwnFont) {
+            OwnFont.Reset(CreateFontW(c.OwnFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                      DEFAULT_PITCH | FF_DONTCARE, c.OwnFont));
+            SendMessageW(Form->mmoLog.Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(OwnFont.Get()), TRUE);
+        }
+    }
+
+    // The font the log is to draw in.
+    HFONT Font() const { return OwnFont.IsOpen() ? OwnFont.Get() : FontOf(Form->btnRun.Handle()); }
+
+    // Declared in the fixture, it goes after the window, which does not own it.
+    TGdiObject<HFONT> OwnFont;
+};
+
+using LogPixels = LogFontTable;
 
 // Descenders, underscores, commas and backslashes, which a line pitch too small for the font cuts off,
 // and tabs, which stop every 8 average character widths.
 TEST_P(LogPixels, LinesDrawnAsDrawTextDrawsThem)
 {
-    const TLogPixelCase& c = GetParam();
-    if (c.Dpi != 96)
-        ChangeDpi(c.Dpi);
     const HWND log = Form->mmoLog.Handle();
-    HFONT font = FontOf(Form->btnRun.Handle());
-    HFONT ownFont = nullptr;
-    if (c.OwnFont) {
-        ownFont = CreateFontW(c.OwnFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                              CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, c.OwnFont);
-        font = ownFont;
-        SendMessageW(log, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    }
+    const HFONT font = Font();
     EXPECT_EQ(FontOf(log), font);
 
     const std::wstring text = L"Unpacking C:\\data\\dbRoot.v5, typography: gjpqy\r\n"
@@ -758,10 +692,6 @@ TEST_P(LogPixels, LinesDrawnAsDrawTextDrawsThem)
     const TRowComparison rows = CompareRows(shown, expected, client.bottom);
     EXPECT_GT(rows.Inked, 2 * MetricsOf(font).tmAscent);
     EXPECT_TRUE(rows.Differing.empty()) << rows.Describe();
-    if (ownFont) {
-        SendMessageW(log, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(Form->btnRun.Handle())), FALSE);
-        DeleteObject(ownFont);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogPixels, ::testing::ValuesIn(LogPixelCases),
@@ -854,6 +784,25 @@ TEST_P(LongLinePixels, MiddleDrawnAsDrawTextDrawsThatPart)
 INSTANTIATE_TEST_SUITE_P(Cases, LongLinePixels, ::testing::ValuesIn(LongLineCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
+using LogMargin = LogFontTable;
+
+// The log leaves the room before its text that an edit box leaves in the same font (EC_USEFONTINFO).
+TEST_P(LogMargin, AsAnEditBoxsForTheFont)
+{
+    const HWND log = Form->mmoLog.Handle();
+    RECT client{};
+    GetClientRect(log, &client);
+    const TWindowHandle edit(CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_MULTILINE, 0, 0, client.right,
+                                             client.bottom, Form->Handle(), nullptr, nullptr, nullptr));
+    SendMessageW(edit.Get(), WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(log)), FALSE);
+    SendMessageW(edit.Get(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(EC_USEFONTINFO, EC_USEFONTINFO));
+    EXPECT_EQ(LeftMargin(log), LeftMargin(edit.Get()));
+    EXPECT_GT(LeftMargin(log), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogMargin, ::testing::ValuesIn(LogPixelCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
 TEST_F(MainWindowTest, LogRangeIsItsLongestLineMeasured)
 {
     const std::wstring lines[] = {std::wstring(150, L'i'), std::wstring(40, L'W'), L"\tx\ty\tz", L"short"};
@@ -915,11 +864,6 @@ struct TWheelCase {
     std::vector<int> Deltas;
     int Steps;    // lines, characters, or (with WHEEL_PAGESCROLL) pages scrolled towards the end
 };
-
-void PrintTo(const TWheelCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 const TWheelCase WheelCases[] = {
     {"NotchesScrollTheSetLines", 3, false, {-120, -120}, 6},

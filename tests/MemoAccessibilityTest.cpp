@@ -1,5 +1,6 @@
 // The log and the path fields as assistive tools see them: the log's UI Automation provider, with its
 // Text and Value patterns, and the names of the fields and their browse buttons.
+#include "AutomationClient.h"
 #include "MainWindowFixture.h"
 #include "TextRangeQueries.h"
 #include "WindowQueries.h"
@@ -8,9 +9,7 @@
 
 #include <oleacc.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 using MemoAccessibilityTest = MainWindowTest;
@@ -98,56 +97,6 @@ TEST_F(MemoProviderTest, IsAReadOnlyFocusableDocumentNamedLog)
     EXPECT_EQ(value->get_IsReadOnly(&readOnly), S_OK);
     EXPECT_TRUE(readOnly);
     EXPECT_TRUE(FAILED(value->SetValue(L"typed")));
-}
-
-// What a client of UI Automation in another apartment learns of a window, through the platform's
-// node functions, which ask the window with WM_GETOBJECT.
-struct TClientView {
-    bool Missing = false; // the platform lacks the node functions
-    HRESULT Found = E_FAIL;
-    std::wstring Name;
-    LONG ControlType = 0;
-};
-
-TClientView AskAsAClient(HWND window)
-{
-    TClientView view;
-    // Clients must not ask from the window's own thread, which meanwhile serves the questions.
-    std::atomic<bool> done{false};
-    std::thread client([&] {
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        const HMODULE module = GetModuleHandleW(L"uiautomationcore.dll");
-        using TNodeFromHandle = HRESULT(WINAPI*)(HWND, HANDLE*);
-        using TGetPropertyValue = HRESULT(WINAPI*)(HANDLE, PROPERTYID, VARIANT*);
-        using TNodeRelease = BOOL(WINAPI*)(HANDLE);
-        const auto nodeFromHandle =
-            reinterpret_cast<TNodeFromHandle>(reinterpret_cast<void*>(GetProcAddress(module, "UiaNodeFromHandle")));
-        const auto getPropertyValue =
-            reinterpret_cast<TGetPropertyValue>(reinterpret_cast<void*>(GetProcAddress(module, "UiaGetPropertyValue")));
-        const auto nodeRelease =
-            reinterpret_cast<TNodeRelease>(reinterpret_cast<void*>(GetProcAddress(module, "UiaNodeRelease")));
-        HANDLE node = nullptr;
-        view.Missing = !nodeFromHandle || !getPropertyValue || !nodeRelease;
-        if (!view.Missing)
-            view.Found = nodeFromHandle(window, &node);
-        if (!view.Missing && SUCCEEDED(view.Found)) {
-            VARIANT value;
-            if (SUCCEEDED(getPropertyValue(node, Uia::NamePropertyId, &value)) && value.vt == VT_BSTR)
-                view.Name = value.bstrVal;
-            VariantClear(&value);
-            if (SUCCEEDED(getPropertyValue(node, Uia::ControlTypePropertyId, &value)) && value.vt == VT_I4)
-                view.ControlType = value.lVal;
-            nodeRelease(node);
-        }
-        CoUninitialize();
-        done = true;
-    });
-    while (!done) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        Application().ProcessMessages();
-    }
-    client.join();
-    return view;
 }
 
 TEST_F(MemoAccessibilityTest, ClientsFindTheDocumentThroughTheWindow)

@@ -1,3 +1,4 @@
+#include "CaseTables.h"
 #include "LogText.h"
 #include "u_OutputChunker.h"
 #include "u_TextCodec.h"
@@ -46,10 +47,8 @@ struct TPiecesCase {
     std::wstring Shown;
 };
 
-void PrintTo(const TPiecesCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
+// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
+using CaseTables::PrintTo;
 
 const TPiecesCase PiecesCases[] = {
     {"EveryKindOfLineBreak", "a\r\nb\r\r\nc\n\rd\ne", 0, L"a\r\nb\r\nc\r\nd\r\ne\r\n"},

@@ -1,3 +1,4 @@
+#include "CaseTables.h"
 #include "TempFolder.h"
 #include "u_CommandLine.h"
 #include "u_ConsoleAppRunner.h"
@@ -27,10 +28,8 @@ struct TBadCommandLine {
     const wchar_t* Params;
 };
 
-void PrintTo(const TBadCommandLine& c, std::ostream* out)
-{
-    *out << c.Name;
-}
+// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
+using CaseTables::PrintTo;
 
 const TBadCommandLine BadCommandLines[] = {
     {"Nothing", L""},

@@ -1,3 +1,4 @@
+#include "CaseTables.h"
 #include "TempFolder.h"
 #include "u_Exception.h"
 #include "u_RunRequest.h"
@@ -31,12 +32,8 @@ protected:
     // "{drive}" for its drive root.
     std::wstring Expand(std::wstring text) const
     {
-        const std::pair<std::wstring, std::wstring> names[] = {
-            {L"{app}", App}, {L"{temp}", Temp.Path()}, {L"{drive}", App.substr(0, 3)}};
-        for (const auto& [name, value] : names)
-            for (size_t at = text.find(name); at != std::wstring::npos; at = text.find(name, at + value.size()))
-                text.replace(at, name.size(), value);
-        return text;
+        return ExpandNames(std::move(text),
+                           {{L"{app}", App}, {L"{temp}", Temp.Path()}, {L"{drive}", App.substr(0, 3)}});
     }
 
     TTempFolder Temp;
@@ -57,10 +54,8 @@ struct TRequestCase {
     const wchar_t* Result; // the message or the argument string
 };
 
-void PrintTo(const TRequestCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
+// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
+using CaseTables::PrintTo;
 
 const wchar_t NoInput[] = L"Please, select input dbRoot.v5 file first!";
 const wchar_t NoOutFolder[] = L"Please, set output folder first!";

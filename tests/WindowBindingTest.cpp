@@ -149,6 +149,7 @@ TEST(WindowBinding, WindowDestroyedWithItsParentLetsGoOfItsOwner)
 
 TEST(WindowBinding, ExceptionInAHandlerGoesToTheStandardReport)
 {
+    Application().Initialize();
     std::vector<TSeen> seen;
     TProbe probe(seen);
     TDialogCatcher catcher;
@@ -181,7 +182,7 @@ const TFormDescription OneButtonForm{L"Creation step", 100, 50, L"Tahoma", -11, 
 // A form that sets its OnCreate and leaves running it to whoever creates the form.
 class TCountingForm : public TForm {
 public:
-    TCountingForm() : TForm(OneButtonForm)
+    TCountingForm() : TForm(OneButtonForm, L"")
     {
         OnCreate = [this](TObject&) { ++CreateCount; };
     }

@@ -44,8 +44,8 @@ private:
 } // namespace
 
 TfrmMain::TfrmMain()
-    : TForm(MainFormDescription), pgc1(Find<TPageControl>(L"pgc1")), tsUnpack(Find<TTabSheet>(L"tsUnpack")),
-      lbl1(Find<TLabel>(L"lbl1")), edtOpenFileUnpack(Find<TAdvFileNameEdit>(L"edtOpenFileUnpack")),
+    : TForm(MainFormDescription, Application().ExeFolder()), pgc1(Find<TPageControl>(L"pgc1")),
+      tsUnpack(Find<TTabSheet>(L"tsUnpack")), lbl1(Find<TLabel>(L"lbl1")), edtOpenFileUnpack(Find<TAdvFileNameEdit>(L"edtOpenFileUnpack")),
       lbl2(Find<TLabel>(L"lbl2")), diredtUnpack(Find<TAdvDirectoryEdit>(L"diredtUnpack")),
       tsPack(Find<TTabSheet>(L"tsPack")), lbl4(Find<TLabel>(L"lbl4")),
       diredtPack(Find<TAdvDirectoryEdit>(L"diredtPack")), lbl5(Find<TLabel>(L"lbl5")),
@@ -109,7 +109,7 @@ void TfrmMain::btnRunClick(TObject&)
         return;
     const TRunOutcome outcome = DecideRun(CurrentRequest());
     if (const auto* message = std::get_if<TUserMessage>(&outcome)) {
-        MessageDlg(message->Text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0);
+        MessageDlg(Handle(), message->Text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0);
         if (const TControl* field = FieldControl(message->Field))
             FocusControl(*field);
         return;

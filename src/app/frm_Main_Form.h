@@ -25,7 +25,7 @@ inline constexpr TControlDescription Controls[] = {
     {FileNameEdit, L"edtOutFilePack", L"tsPack", L"", {3, 66, 548, 21}, akLeft | akTop | akRight, 1, coSaveDialog},
     {Memo, L"mmoLog", nullptr, L"", {0, 117, 560, 160}, akLeft | akTop | akRight | akBottom, 1},
     {Button, L"btnClearLog", nullptr, L"Clear Log", {8, 283, 75, 25}, akLeft | akBottom, 2},
-    {Button, L"btnRun", nullptr, L"Run", {388, 283, 75, 25}, akRight | akBottom, 3},
+    {Button, L"btnRun", nullptr, L"Run", {388, 283, 75, 25}, akRight | akBottom, 3, coDefault},
     {Button, L"btnExit", nullptr, L"Exit", {476, 283, 75, 25}, akRight | akBottom, 4},
 };
 

@@ -22,12 +22,16 @@ void TApplication::Initialize()
         throw Exception(L"CoInitializeEx: " + SystemErrorText(static_cast<unsigned long>(result)));
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
     InitCommonControlsEx(&controls);
+    SetExceptionReport({[](const std::exception& error) noexcept { Application().HandleException(error); },
+                        []() noexcept { Application().HandleUnknownException(); }});
 }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form)
 {
-    if (!FMainForm)
+    if (!FMainForm) {
         FMainForm = form.get();
+        FMainForm->SetCloseAction([this] { Terminate(); });
+    }
     FForms.push_back(std::move(form));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl_Object.h"
+#include "vcl_ExceptionReport.h"
 
 #include <windows.h>
 
@@ -14,13 +14,13 @@ class TForm;
 // The program's message loop, its forms and its standard report of exceptions.
 class TApplication {
 public:
-    // Sets up COM and the common controls for this thread.
+    // Sets up COM and the common controls for this thread, and installs the standard report.
     void Initialize();
 
     std::wstring Title = L"Pellwick";
 
     // Creates a form, then runs its creation step (OnCreate) on the whole form. The first form made
-    // is the main form. The forms live until DestroyForms.
+    // is the main form: closing it ends the application. The forms live until DestroyForms.
     template <class T>
     T& CreateForm()
     {
@@ -67,17 +67,3 @@ private:
 };
 
 TApplication& Application();
-
-// Runs a window procedure's handler; what it raises goes to the standard report, never to the platform.
-template <class Handler>
-LRESULT ReportingExceptions(Handler&& handler) noexcept
-{
-    try {
-        return handler();
-    } catch (const std::exception& error) {
-        Application().HandleException(error);
-    } catch (...) {
-        Application().HandleUnknownException();
-    }
-    return 0;
-}

@@ -1,6 +1,5 @@
 #include "vcl_Controls.h"
 
-#include "vcl_Application.h"
 #include "vcl_Dialogs.h"
 
 #include "u_Exception.h"
@@ -42,6 +41,15 @@ RECT ScaledBounds(const TControlDescription& d, UINT dpi)
     const TBounds& b = d.Bounds;
     return {ScaleToDpi(b.Left, dpi), ScaleToDpi(b.Top, dpi), ScaleToDpi(b.Left + b.Width, dpi),
             ScaleToDpi(b.Top + b.Height, dpi)};
+}
+
+// A WM_CTLCOLOR* answer: the text's colour and its background's, both system colours, so that the
+// text shows in every colour scheme; the brush is the system's own, which follows the scheme.
+HBRUSH SystemColors(HDC dc, int text, int background)
+{
+    SetTextColor(dc, GetSysColor(text));
+    SetBkColor(dc, GetSysColor(background));
+    return GetSysColorBrush(background);
 }
 
 DWORD TabStop(const TControlDescription& d)
@@ -140,9 +148,7 @@ void TControl::Place(const RECT& bounds)
 
 // ---- TContainer
 
-TContainer::TContainer(const TControlDescription& description, const TCreateContext& context,
-                       const wchar_t* windowText)
-    : TControl(description, context)
+void TContainer::CreateContainerHandle(const TCreateContext& context, const wchar_t* windowText)
 {
     CreateHandle(context, ContainerWindowClass(), windowText, 0, WS_EX_CONTROLPARENT, this);
 }
@@ -186,13 +192,14 @@ void TLabel::Place(const RECT& bounds)
 HBRUSH TLabel::ControlColor(HWND, HDC dc)
 {
     SetBkMode(dc, TRANSPARENT);
-    return GetSysColorBrush(COLOR_BTNFACE);
+    return SystemColors(dc, COLOR_BTNTEXT, COLOR_BTNFACE);
 }
 
 TButton::TButton(const TControlDescription& description, const TCreateContext& context)
     : TControl(description, context)
 {
-    CreateHandle(context, L"BUTTON", description.Text, BS_PUSHBUTTON | TabStop(description));
+    CreateHandle(context, L"BUTTON", description.Text,
+                 ((description.Options & coDefault) != 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | TabStop(description));
 }
 
 void TButton::Command(HWND, WORD code)
@@ -330,16 +337,24 @@ RECT TPageControl::PageBounds() const
 }
 
 TTabSheet::TTabSheet(const TControlDescription& description, const TCreateContext& context, TPageControl& owner)
-    : TContainer(description, context, description.Text)
+    : TContainer(description, context)
 {
+    CreateContainerHandle(context, description.Text);
     owner.AddPage(*this);
 }
 
 // ---- TBrowseEdit and its two kinds
 
-TBrowseEdit::TBrowseEdit(const TControlDescription& description, const TCreateContext& context, DWORD completion)
-    : TContainer(description, context, L""), FFocusButtonFace((description.Options & coFocusButtonFace) != 0)
+TBrowseEdit::TBrowseEdit(const TControlDescription& description, const TCreateContext& context)
+    : TContainer(description, context), FBaseFolder(context.BaseFolder),
+      FFocusButtonFace((description.Options & coFocusButtonFace) != 0)
 {
+}
+
+void TBrowseEdit::CreateHandles(const TControlDescription& description, const TCreateContext& context,
+                                DWORD completion)
+{
+    CreateContainerHandle(context, L"");
     // Both carry the control's identifier, by which the form finds the control they report for.
     const RECT none{};
     FEdit.Reset(CreateChildWindow(L"EDIT", L"", ES_AUTOHSCROLL | TabStop(description), WS_EX_CLIENTEDGE, none,
@@ -393,10 +408,11 @@ void TBrowseEdit::Command(HWND from, WORD code)
 
 HBRUSH TBrowseEdit::ControlColor(HWND from, HDC dc)
 {
-    if (from != FEdit.Get() || !FFocusButtonFace || GetFocus() != FEdit.Get())
+    if (from != FEdit.Get())
         return nullptr;
-    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-    return GetSysColorBrush(COLOR_BTNFACE);
+    if (FFocusButtonFace && GetFocus() == FEdit.Get())
+        return SystemColors(dc, COLOR_BTNTEXT, COLOR_BTNFACE);
+    return SystemColors(dc, COLOR_WINDOWTEXT, COLOR_WINDOW);
 }
 
 void TBrowseEdit::Place(const RECT& bounds)
@@ -417,24 +433,26 @@ void TBrowseEdit::ChangeDpi(UINT dpi, HFONT font)
 }
 
 TAdvFileNameEdit::TAdvFileNameEdit(const TControlDescription& description, const TCreateContext& context)
-    : TBrowseEdit(description, context, SHACF_FILESYSTEM), FSaveDialog((description.Options & coSaveDialog) != 0)
+    : TBrowseEdit(description, context), FSaveDialog((description.Options & coSaveDialog) != 0)
 {
+    CreateHandles(description, context, SHACF_FILESYSTEM);
 }
 
 std::wstring TAdvFileNameEdit::Browse()
 {
-    // Relative paths in a field count from the program's folder, as they do for a Run.
+    // Relative paths in a field count from the form's base folder, as they do for a Run.
     return BrowseForFile(GetAncestor(Handle(), GA_ROOT), FSaveDialog,
-                         FileDialogStart(Application().ExeFolder(), Text()));
+                         FileDialogStart(BaseFolder(), Text()));
 }
 
 TAdvDirectoryEdit::TAdvDirectoryEdit(const TControlDescription& description, const TCreateContext& context)
-    : TBrowseEdit(description, context, SHACF_FILESYS_DIRS), FBrowseDialogText(description.Text)
+    : TBrowseEdit(description, context), FBrowseDialogText(description.Text)
 {
+    CreateHandles(description, context, SHACF_FILESYS_DIRS);
 }
 
 std::wstring TAdvDirectoryEdit::Browse()
 {
     return BrowseForFolder(GetAncestor(Handle(), GA_ROOT), FBrowseDialogText,
-                           FolderDialogStart(Application().ExeFolder(), Text()));
+                           FolderDialogStart(BaseFolder(), Text()));
 }

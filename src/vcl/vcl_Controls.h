@@ -9,14 +9,17 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-// How a control is made: its parent window, its identifier, the scale of the window's DPI and its font.
+// How a control is made: its parent window, its identifier, the scale of the window's DPI, its font,
+// and the folder that relative paths in its text count from.
 struct TCreateContext {
     HWND Parent;
     int Id;
     UINT Dpi;
     HFONT Font;
+    std::wstring_view BaseFolder;
 };
 
 // A window on a form, made from one row of the form description. It keeps its place relative to
@@ -125,7 +128,9 @@ private:
 // A plain window that holds other controls, and passes what they report on to the form.
 class TContainer : public TControl {
 protected:
-    TContainer(const TControlDescription& description, const TCreateContext& context, const wchar_t* windowText);
+    using TControl::TControl;
+    // Makes the container's window; the most-derived class calls it, as CreateHandle.
+    void CreateContainerHandle(const TCreateContext& context, const wchar_t* windowText);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
@@ -150,9 +155,14 @@ public:
     void ChangeDpi(UINT dpi, HFONT font) override;
 
 protected:
-    // completion: the platform's path completion for the edit box, files or folders (SHACF_ flags).
-    TBrowseEdit(const TControlDescription& description, const TCreateContext& context, DWORD completion);
+    TBrowseEdit(const TControlDescription& description, const TCreateContext& context);
+    // Makes the field's windows: its container, the edit box with the platform's path completion
+    // (completion: files or folders, as SHACF_ flags) and the browse button. The most-derived class
+    // calls it.
+    void CreateHandles(const TControlDescription& description, const TCreateContext& context, DWORD completion);
     void Place(const RECT& bounds) override;
+    // The folder that a relative path in the field counts from.
+    const std::wstring& BaseFolder() const noexcept { return FBaseFolder; }
     // Asks the user for a path; empty when the user cancelled.
     virtual std::wstring Browse() = 0;
 
@@ -167,6 +177,7 @@ private:
     // Declared after the windows they name, so that they let go first.
     TAccessibleName FEditName;
     TAccessibleName FButtonName;
+    std::wstring FBaseFolder;
     bool FFocusButtonFace;
 };
 

@@ -1,7 +1,5 @@
 #include "vcl_Dialogs.h"
 
-#include "vcl_Application.h"
-
 #include "u_CoTaskMem.h"
 #include "u_Exception.h"
 #include "u_InterfacePtr.h"
@@ -120,12 +118,12 @@ UINT Buttons(std::initializer_list<TMsgDlgBtn> buttons)
 
 } // namespace
 
-int MessageDlg(const std::wstring& message, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
-               int helpContext)
+int MessageDlg(HWND owner, const std::wstring& message, TMsgDlgType type,
+               std::initializer_list<TMsgDlgBtn> buttons, int helpContext)
 {
     MSGBOXPARAMSW params{};
     params.cbSize = sizeof(params);
-    params.hwndOwner = Application().MainFormHandle();
+    params.hwndOwner = owner;
     params.lpszText = message.c_str();
     params.lpszCaption = Caption(type);
     params.dwStyle = Icon(type) | Buttons(buttons);

@@ -11,10 +11,10 @@
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
 enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
 
-// A modal message box over the main window, its caption naming its type ("Error" for an error).
+// A modal message box over the owner window, its caption naming its type ("Error" for an error).
 // Returns the identifier of the button that closed it.
-int MessageDlg(const std::wstring& message, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
-               int helpContext);
+int MessageDlg(HWND owner, const std::wstring& message, TMsgDlgType type,
+               std::initializer_list<TMsgDlgBtn> buttons, int helpContext);
 
 // The standard Open or Save dialog, with no filter, opening at start; empty when the user cancelled.
 // A dialog that fails raises Exception.

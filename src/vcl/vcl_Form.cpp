@@ -1,6 +1,5 @@
 #include "vcl_Form.h"
 
-#include "vcl_Application.h"
 #include "vcl_Memo.h"
 #include "vcl_TabOrder.h"
 
@@ -29,15 +28,21 @@ const wchar_t* FormWindowClass()
     return name;
 }
 
+BOOL CALLBACK ForwardMessage(HWND child, LPARAM message)
+{
+    SendMessageW(child, static_cast<UINT>(message), 0, 0);
+    return TRUE;
+}
+
 const DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 // A form has a taskbar button of its own.
 const DWORD FormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 
 } // namespace
 
-TForm::TForm(const TFormDescription& description)
-    : FDesignClientWidth(description.ClientWidth), FDesignClientHeight(description.ClientHeight),
-      FFontName(description.FontName), FFontHeight(description.FontHeight)
+TForm::TForm(const TFormDescription& description, std::wstring baseFolder)
+    : FBaseFolder(std::move(baseFolder)), FDesignClientWidth(description.ClientWidth),
+      FDesignClientHeight(description.ClientHeight), FFontName(description.FontName), FFontHeight(description.FontHeight)
 {
     // Sizes are given at 96 DPI; the window takes them at the DPI of the monitor it opens on.
     FDpi = GetDpiForSystem();
@@ -83,9 +88,14 @@ void TForm::ChangeDpi(UINT dpi, const RECT& suggested)
 TForm::~TForm()
 {
     // Each control's window goes with its object, children before their parents, and the form's
-    // window while the form is whole.
-    while (!FControls.empty())
-        FControls.pop_back();
+    // window while the form is whole. The form lets go of its controls first: a focused control that
+    // goes moves the focus to the form, whose handlers must then find no control to walk.
+    std::vector<std::unique_ptr<TControl>> going = std::move(FControls);
+    FControls.clear();
+    FTabStops.clear();
+    FFocus = nullptr;
+    while (!going.empty())
+        going.pop_back();
     DestroyHandle();
 }
 
@@ -95,7 +105,8 @@ void TForm::CreateControls(const TFormDescription& description)
     for (const TControlDescription& row : description.Controls) {
         TControl* parent = row.Parent ? byName.at(row.Parent) : nullptr;
         const TCreateContext context{parent ? parent->ContainerHandle() : Handle(),
-                                     FirstControlId + static_cast<int>(FControls.size()), FDpi, FFont.Get()};
+                                     FirstControlId + static_cast<int>(FControls.size()), FDpi, FFont.Get(),
+                                     FBaseFolder};
         std::unique_ptr<TControl> control;
         switch (row.Kind) {
         case TControlKind::PageControl:
@@ -123,6 +134,8 @@ void TForm::CreateControls(const TFormDescription& description)
             control = std::make_unique<TButton>(row, context);
             break;
         }
+        if (row.Kind == TControlKind::Button && (row.Options & coDefault) != 0)
+            FDefaultButton = control->Handle();
         byName[row.Name] = control.get();
         FControls.push_back(std::move(control));
     }
@@ -178,10 +191,12 @@ SIZE TForm::DesignFrameSize() const
 
 bool TForm::PreTranslateMessage(const MSG& message)
 {
-    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB)
+    if (message.message != WM_KEYDOWN || (message.wParam != VK_TAB && message.wParam != VK_RETURN))
         return false;
     if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd))
         return false;
+    if (message.wParam == VK_RETURN)
+        return PressDefaultButton(message);
     const bool forward = !(GetKeyState(VK_SHIFT) & 0x8000);
     if (!(GetKeyState(VK_CONTROL) & 0x8000))
         return SelectNextControl(forward);
@@ -191,6 +206,21 @@ bool TForm::PreTranslateMessage(const MSG& message)
             return true;
         }
     return false;
+}
+
+bool TForm::PressDefaultButton(const MSG& message)
+{
+    // As in a dialog: a control that takes Enter itself (an open drop-down list) keeps it, a focused
+    // push button is pressed, and elsewhere the default button is, unless it is disabled. The press
+    // is the button's notification: the focus stays where it is.
+    const auto code = SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message));
+    if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))
+        return false;
+    const HWND button = (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) ? message.hwnd : FDefaultButton;
+    if (button && IsWindowEnabled(button))
+        SendMessageW(Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+    return true;
 }
 
 bool TForm::SelectNextControl(bool forward)
@@ -291,8 +321,8 @@ void TForm::Show()
 
 void TForm::Close()
 {
-    if (Application().MainForm() == this)
-        Application().Terminate();
+    if (FCloseAction)
+        FCloseAction();
     else
         ShowWindow(Handle(), SW_HIDE);
 }
@@ -331,6 +361,14 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         for (const auto& control : FControls)
             control->Realign();
+        return 0;
+    // Only top-level windows hear of new system colours: the children, common controls among them,
+    // are told. Everything is then drawn anew, in the new colours or the new theme.
+    case WM_SYSCOLORCHANGE:
+        EnumChildWindows(Handle(), ForwardMessage, static_cast<LPARAM>(message));
+        [[fallthrough]];
+    case WM_THEMECHANGED:
+        RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         return 0;
     case WM_CLOSE:
         Close();

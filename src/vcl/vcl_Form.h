@@ -9,6 +9,7 @@
 
 #include <shellapi.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,13 +19,15 @@
 // handles a message go to the application's standard report and never reach the platform.
 class TForm : public TWindowOwner {
 public:
-    explicit TForm(const TFormDescription& description);
+    // baseFolder: the folder that relative paths in the form's fields count from, ending in "\".
+    TForm(const TFormDescription& description, std::wstring baseFolder);
     ~TForm() override;
 
     void Show();
-    // Closing the main form ends the application.
+    // Does what closing the form is set to do: hide it, unless the application set otherwise.
     virtual void Close();
-    // Keys the form acts on before the focused control sees them (Tab, Ctrl+Tab). True when handled.
+    void SetCloseAction(std::function<void()> action) { FCloseAction = std::move(action); }
+    // Keys the form acts on before the focused control sees them (Tab, Ctrl+Tab, Enter). True when handled.
     bool PreTranslateMessage(const MSG& message);
 
     // The window within the form that has the focus, or had it when the form was last active.
@@ -57,6 +60,7 @@ private:
     void StackControls();
     void NameFieldsByLabels(const TFormDescription& description);
     bool SelectNextControl(bool forward);
+    bool PressDefaultButton(const MSG& message);
     HWND NextTabStop(HWND from, bool forward) const;
     TControl* FindControl(HWND window) const;
     void DropFiles(HDROP drop);
@@ -66,6 +70,8 @@ private:
     void MoveFocus(HWND target);
     void RestoreFocus();
 
+    std::wstring FBaseFolder;
+    std::function<void()> FCloseAction;
     TGdiObject<HFONT> FFont;
     UINT FDpi = 96;
     int FDesignClientWidth = 0;
@@ -75,5 +81,6 @@ private:
     // In the order of the description's rows: a control's identifier gives its place here.
     std::vector<std::unique_ptr<TControl>> FControls;
     std::vector<const TControl*> FTabStops;
+    HWND FDefaultButton = nullptr;
     HWND FFocus = nullptr;
 };

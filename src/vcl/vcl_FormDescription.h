@@ -13,6 +13,7 @@ enum TControlOption : unsigned {
     coNone = 0,
     coSaveDialog = 1,       // a file-name edit whose button opens the Save dialog
     coFocusButtonFace = 2,  // the edit box turns button-face coloured while it has the focus
+    coDefault = 4,          // the button that Enter presses, as a dialog's default button
 };
 
 struct TBounds {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl_Application.h"
+#include "vcl_ExceptionReport.h"
 #include "vcl_Handles.h"
 #include "vcl_Object.h"
 
@@ -34,7 +34,7 @@ protected:
     // window go while the derived class's members are still there.
     void DestroyHandle() noexcept;
 
-    // The messages of a bound window. Exceptions go to the application's standard report.
+    // The messages of a bound window. Exceptions go to the standard report.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:

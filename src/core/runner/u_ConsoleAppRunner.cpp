@@ -4,7 +4,6 @@
 #include "u_OutputChunker.h"
 #include "u_PipeReader.h"
 #include "u_ProgramStart.h"
-#include "u_SystemText.h"
 
 #include <algorithm>
 #include <chrono>
@@ -56,11 +55,6 @@ DWORD MillisecondsUntil(Clock::time_point when, Clock::time_point now)
 }
 
 } // namespace
-
-void RaiseLastRunnerError(const wchar_t* what, std::wstring_view subject)
-{
-    throw EConsoleAppRunner(what + SystemErrorText(GetLastError(), subject));
-}
 
 TInterfacePtr<TConsoleAppRunner> TConsoleAppRunner::Create(bool AQuiet, TConsoleOutputEvent AOnOutput,
                                                            TConsoleIdleEvent AOnIdle)

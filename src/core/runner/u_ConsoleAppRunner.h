@@ -2,7 +2,7 @@
 
 #include "i_ConsoleAppRunner.h"
 #include "u_ComObject.h"
-#include "u_Exception.h"
+#include "u_ConsoleAppRunnerError.h"
 #include "u_InterfacePtr.h"
 
 #include <windows.h>
@@ -18,15 +18,6 @@ class TPipeReader;
 using TConsoleOutputEvent = std::function<void(TConsoleAppRunner& Sender, const std::wstring& Text)>;
 // The idle callback: true goes on with the run, false stops it. Empty counts as "go on".
 using TConsoleIdleEvent = std::function<bool(TConsoleAppRunner& Sender)>;
-
-// A system call of the runner failed.
-class EConsoleAppRunner : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// Raises EConsoleAppRunner with what, followed by the system's text for the last error (naming subject).
-[[noreturn]] void RaiseLastRunnerError(const wchar_t* what, std::wstring_view subject = {});
 
 // Runs one console program at a time, its standard output and standard error led into a pipe made
 // for that run. A thread of the runner's own starts the program and reads the pipe, so the program

@@ -1,6 +1,6 @@
 #include "u_PipeReader.h"
 
-#include "u_ConsoleAppRunner.h"
+#include "u_ConsoleAppRunnerError.h"
 #include "u_SystemText.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "u_ProgramStart.h"
 
-#include "u_ConsoleAppRunner.h"
+#include "u_ConsoleAppRunnerError.h"
 #include "u_Owned.h"
 
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include "vcl_Application.h"
 #include "vcl_Dialogs.h"
+#include "vcl_EditMargin.h"
 #include "vcl_TextFile.h"
 
 #include <algorithm>
@@ -68,10 +69,10 @@ void TMemo::FontChanged(bool redraw)
         const TWindowDc dc = WindowDc(Handle());
         const TSelectedObject font = SelectInto(dc.Get().Dc, FFont);
         GetTextMetricsW(dc.Get().Dc, &metrics);
+        FMargin = EditMargin(dc.Get().Dc);
     }
     FLineHeight = std::max(1, static_cast<int>(metrics.tmHeight));
     FAverageCharWidth = std::max(1, static_cast<int>(metrics.tmAveCharWidth));
-    FMargin = Scale(2);
     FCaretWidth = std::max(1, static_cast<int>(SystemSetting(SPI_GETCARETWIDTH, 1)));
     FWidths.Reset(Handle(), FFont, FAverageCharWidth);
     FLongestWidth = FLastLineWidth = 0;
@@ -592,6 +593,11 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    // Painting reads the system colours, so new ones need only a repaint.
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        InvalidateRect(Handle(), nullptr, FALSE);
+        return 0;
     case WM_TIMER:
         if (wParam == RedrawTimer)
             RedrawNow(true);

@@ -1,0 +1,10 @@
+#include "u_ConsoleAppRunnerError.h"
+
+#include "u_SystemText.h"
+
+#include <windows.h>
+
+void RaiseLastRunnerError(const wchar_t* what, std::wstring_view subject)
+{
+    throw EConsoleAppRunner(what + SystemErrorText(GetLastError(), subject));
+}

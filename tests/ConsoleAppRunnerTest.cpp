@@ -472,6 +472,16 @@ TEST(ConsoleAppRunner, SinkFailureNeverHoldsTheToolBackAndIsRaisedAfterTheRun)
     EXPECT_EQ(runner->DroppedOutput(), 4000000u);
 }
 
+// A sink that keeps what it is given in texts and raises for the texts that refuse picks.
+TConsoleOutputEvent RefusingSink(std::vector<std::wstring>& texts, std::function<bool(const std::wstring&)> refuse)
+{
+    return [&texts, refuse = std::move(refuse)](TConsoleAppRunner&, const std::wstring& text) {
+        if (refuse(text))
+            throw Exception(L"refused");
+        texts.push_back(text);
+    };
+}
+
 TEST(ConsoleAppRunner, SinkFailureDuringAModalLoopLeavesTheOutputFlowing)
 {
     bool refused = false;
@@ -480,11 +490,7 @@ TEST(ConsoleAppRunner, SinkFailureDuringAModalLoopLeavesTheOutputFlowing)
     bool secondDuringLoop = false;
     auto runner = TConsoleAppRunner::Create(
         true,
-        [&](TConsoleAppRunner&, const std::wstring& text) {
-            if (!std::exchange(refused, true))
-                throw Exception(L"refused");
-            texts.push_back(text);
-        },
+        RefusingSink(texts, [&](const std::wstring&) { return !std::exchange(refused, true); }),
         // The first idle call stands for a dialog or a menu, open until the second line has come.
         [&](TConsoleAppRunner&) {
             if (!std::exchange(looped, true))
@@ -504,11 +510,7 @@ TEST(ConsoleAppRunner, LineWhoseStartWasRefusedIsDroppedToItsEnd)
     std::vector<std::wstring> texts;
     auto runner = TConsoleAppRunner::Create(
         true,
-        [&](TConsoleAppRunner&, const std::wstring& text) {
-            if (!std::exchange(refused, true))
-                throw Exception(L"refused");
-            texts.push_back(text);
-        },
+        RefusingSink(texts, [&](const std::wstring&) { return !std::exchange(refused, true); }),
         {});
     EXPECT_THROW(runner->Run(ChildPath(), Quoted({L"out:the start", L"sleep:400", L"out: and its end\\r\\nnext\\r\\n"}),
                              ProgramFolder()),
@@ -522,11 +524,7 @@ TEST(ConsoleAppRunner, RefusedTextGivesTheSinkTheLinesBeforeTheOneItRefuses)
     std::vector<std::wstring> texts;
     auto runner = TConsoleAppRunner::Create(
         true,
-        [&](TConsoleAppRunner&, const std::wstring& text) {
-            if (text.find(L'x') != std::wstring::npos)
-                throw Exception(L"refused");
-            texts.push_back(text);
-        },
+        RefusingSink(texts, [](const std::wstring& text) { return text.find(L'x') != std::wstring::npos; }),
         {});
     EXPECT_THROW(runner->Run(ChildPath(), Quoted({L"out:fits\\r\\nxxx\\r\\nalso dropped\\r\\n"}), ProgramFolder()),
                  Exception);
@@ -539,11 +537,7 @@ TEST(ConsoleAppRunner, LineWhoseRestWasRefusedLeavesNoHalfOfItShown)
     std::vector<std::wstring> texts;
     auto runner = TConsoleAppRunner::Create(
         true,
-        [&](TConsoleAppRunner&, const std::wstring& text) {
-            if (text.find(L"its end") != std::wstring::npos)
-                throw Exception(L"refused");
-            texts.push_back(text);
-        },
+        RefusingSink(texts, [](const std::wstring& text) { return text.find(L"its end") != std::wstring::npos; }),
         {});
     EXPECT_THROW(runner->Run(ChildPath(),
                              Quoted({L"out:the start", L"sleep:400", L"out: and its end\\r\\nnext\\r\\n", L"sleep:300",

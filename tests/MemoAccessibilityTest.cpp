@@ -30,21 +30,9 @@ protected:
         ASSERT_TRUE(Text);
     }
 
-    TInterfacePtr<Uia::ITextRangeProvider> DocumentRange() const
-    {
-        TInterfacePtr<Uia::ITextRangeProvider> range;
-        EXPECT_EQ(Text->get_DocumentRange(range.Put()), S_OK);
-        return range;
-    }
+    TInterfacePtr<Uia::ITextRangeProvider> DocumentRange() const { return DocumentRangeOf(*Text.Get()); }
 
-    TInterfacePtr<Uia::ITextRangeProvider> Selection() const
-    {
-        SAFEARRAY* array = nullptr;
-        EXPECT_EQ(Text->GetSelection(&array), S_OK);
-        auto ranges = RangesOf(array);
-        EXPECT_EQ(ranges.size(), 1u);
-        return ranges.empty() ? TInterfacePtr<Uia::ITextRangeProvider>() : ranges[0];
-    }
+    TInterfacePtr<Uia::ITextRangeProvider> Selection() const { return SelectionOf(*Text.Get()); }
 
     // Presses a key in the log, with Ctrl and Shift as asked.
     void Press(WPARAM key, bool control = false, bool shift = false) const

@@ -88,21 +88,9 @@ protected:
         ASSERT_TRUE(Text);
     }
 
-    TInterfacePtr<Uia::ITextRangeProvider> DocumentRange() const
-    {
-        TInterfacePtr<Uia::ITextRangeProvider> range;
-        EXPECT_EQ(Text->get_DocumentRange(range.Put()), S_OK);
-        return range;
-    }
+    TInterfacePtr<Uia::ITextRangeProvider> DocumentRange() const { return DocumentRangeOf(*Text.Get()); }
     TInterfacePtr<Uia::ITextRangeProvider> PointAt(int characters) const { return PointIn(*Text.Get(), characters); }
-    TInterfacePtr<Uia::ITextRangeProvider> Selection() const
-    {
-        SAFEARRAY* array = nullptr;
-        EXPECT_EQ(Text->GetSelection(&array), S_OK);
-        auto ranges = RangesOf(array);
-        EXPECT_EQ(ranges.size(), 1u);
-        return ranges.empty() ? TInterfacePtr<Uia::ITextRangeProvider>() : ranges[0];
-    }
+    TInterfacePtr<Uia::ITextRangeProvider> Selection() const { return SelectionOf(*Text.Get()); }
     // The text from a range's start to the end of the document.
     std::wstring TextAfter(Uia::ITextRangeProvider& range) const
     {

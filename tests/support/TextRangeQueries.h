@@ -62,6 +62,23 @@ inline std::vector<TInterfacePtr<Uia::ITextRangeProvider>> RangesOf(SAFEARRAY* a
     return ranges;
 }
 
+inline TInterfacePtr<Uia::ITextRangeProvider> DocumentRangeOf(Uia::ITextProvider& text)
+{
+    TInterfacePtr<Uia::ITextRangeProvider> range;
+    EXPECT_EQ(text.get_DocumentRange(range.Put()), S_OK);
+    return range;
+}
+
+// The one range of the selection (an empty pointer when there is not exactly one).
+inline TInterfacePtr<Uia::ITextRangeProvider> SelectionOf(Uia::ITextProvider& text)
+{
+    SAFEARRAY* array = nullptr;
+    EXPECT_EQ(text.GetSelection(&array), S_OK);
+    auto ranges = RangesOf(array);
+    EXPECT_EQ(ranges.size(), 1u);
+    return ranges.size() == 1 ? ranges[0] : TInterfacePtr<Uia::ITextRangeProvider>();
+}
+
 // The rectangles in a SAFEARRAY of doubles (left, top, width, height, one after another); the array
 // goes with the call.
 inline std::vector<double> RectanglesOf(SAFEARRAY* array)

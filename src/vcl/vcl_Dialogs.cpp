@@ -55,10 +55,10 @@ std::wstring ShowItemDialog(REFCLSID dialogClass, HWND owner, FILEOPENDIALOGOPTI
     if (!start.FileName.empty())
         Check(dialog->SetFileName(start.FileName.c_str()));
     if (!saveTypes.Types.empty()) {
-        std::vector<COMDLG_FILTERSPEC> specs;
+        std::vector<COMDLG_FILTERSPEC> fileTypes;
         for (const TFileType& type : saveTypes.Types)
-            specs.push_back({type.Name, type.Pattern});
-        Check(dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data()));
+            fileTypes.push_back({type.Name, type.Pattern});
+        Check(dialog->SetFileTypes(static_cast<UINT>(fileTypes.size()), fileTypes.data()));
         Check(dialog->SetDefaultExtension(saveTypes.DefaultExtension));
     }
     const HRESULT shown = dialog->Show(owner);

@@ -16,20 +16,22 @@ THandle NewEvent(bool signalled = false)
     return event;
 }
 
-// Where a wait on the program, the stop and one more event ended.
-enum class TWoke { Ended, Stopped, Event };
+// Where a wait on the program, the stop and one more event (if any) ended.
+enum class TWoke { Ended, Stopped, Event, TimedOut };
 
-TWoke WaitForAny(HANDLE process, HANDLE stop, HANDLE event)
+TWoke WaitForAny(HANDLE process, HANDLE stop, HANDLE event, DWORD ms = INFINITE)
 {
     // The program's end is looked at first: once it is seen, what a read would bring is no longer its output.
     const HANDLE waits[] = {process, stop, event};
-    switch (WaitForMultipleObjects(3, waits, FALSE, INFINITE)) {
+    switch (WaitForMultipleObjects(event ? 3 : 2, waits, FALSE, ms)) {
     case WAIT_OBJECT_0:
         return TWoke::Ended;
     case WAIT_OBJECT_0 + 1:
         return TWoke::Stopped;
     case WAIT_OBJECT_0 + 2:
         return TWoke::Event;
+    case WAIT_TIMEOUT:
+        return TWoke::TimedOut;
     default:
         RaiseLastRunnerError(L"WaitForMultipleObjects Fail! ");
     }
@@ -106,6 +108,7 @@ void TPipeReader::ReadUntilEnd()
         case TWoke::Stopped:
             return Finish();
         case TWoke::Event:
+        case TWoke::TimedOut:
             break;
         }
         std::optional<TRead> read = Begin(buffer, ReadSize, overlapped);
@@ -122,6 +125,12 @@ void TPipeReader::ReadUntilEnd()
             return;
         if (woke == TWoke::Ended)
             return ReadLast(buffer, overlapped);
+        // After a small read the pipe gathers the program's writes for a moment, for the next read to
+        // take in one piece: each read is a round trip through the system (under Wine, through the one
+        // server that also serves every write of the program's). The wait at the top sees an end or a
+        // stop that came meanwhile.
+        if (read->Step == TReadStep::Data && read->Count < GatherBelow)
+            WaitForAny(process, FStopEvent.Get(), nullptr, GatherMs);
     }
 }
 

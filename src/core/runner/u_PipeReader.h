@@ -24,7 +24,8 @@ TReadStep ReadStepOf(bool succeeded, DWORD error, DWORD count) noexcept;
 // Starts a program and reads its output from a pipe, both on a thread of its own, into a queue that
 // the owner's thread takes from: the owner's thread is never held up while the program starts, and
 // the program never waits on the owner. Past the queue's bound the reading pauses, and the pipe holds
-// the program back.
+// the program back. A read that brings little is followed by a short pause, in which the pipe gathers
+// what the program writes: the output reaches the queue a little later, in far fewer reads.
 //
 // The reading ends when every writer has closed the pipe, or when the program has ended: what the
 // pipe holds at that moment is its last output, read whatever the bound, and whatever a process it
@@ -57,6 +58,10 @@ public:
 
 private:
     static constexpr DWORD ReadSize = 1024 * 1024;
+    // A read that brings less than this is followed by a pause of GatherMs; a writer that fills the
+    // pipe faster is read again at once.
+    static constexpr DWORD GatherBelow = ReadSize / 4;
+    static constexpr DWORD GatherMs = 2;
 
     struct TRead {
         TReadStep Step = TReadStep::Again;

@@ -52,10 +52,10 @@ int main()
 {
     const std::string output = Output();
     TFigure reads("chunker, pieces of 4,000 bytes (a pipe's reads)", "ms/MiB");
-    TFigure deliveries("chunker, pieces of 256 KiB (the runner's deliveries)", "ms/MiB");
+    TFigure deliveries("chunker, pieces of 128 KiB (the runner's deliveries)", "ms/MiB");
     for (int round = 0; round < Rounds; ++round) {
         reads.Add(MillisecondsPerMiB(output, 4000));
-        deliveries.Add(MillisecondsPerMiB(output, 256 * 1024));
+        deliveries.Add(MillisecondsPerMiB(output, 128 * 1024));
     }
     reads.Print();
     deliveries.Print();

@@ -291,6 +291,9 @@ TEST(MemoText, AppendsLogTextInPiecesAsAConsoleShowsIt)
         {"ReSentGrowingLine", {L">> tool\r\n", L"progress .", L"\rprogress ..", L"\rprogress ... done\r\n"},
          {L">> tool", L"progress ... done", L""}},
         {"Nothing", {}, {L""}},
+        {"LongLines", {L"0123456789abcdef\tghij\r\nklmnopqrstuvwxyz0\n12345678\rabcdefghijklmnopq"},
+         {L"0123456789abcdef\tghij", L"klmnopqrstuvwxyz0", L"abcdefghijklmnopq"}},
+        {"CharactersAboveU8000", {L"\u8000\u9000\uffffabcd\u8001xyz\r\nnext"}, {L"\u8000\u9000\uffffabcd\u8001xyz", L"next"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -70,6 +70,14 @@ const TPiecesCase PiecesCases[] = {
     {"ShiftJisThatBeganAsUtf8", "\xe3\x81\x82\xa2", 932, L"\u7e3a\u3044\r\n"},
     {"ShiftJisThatBeganAsUtf8Ended", "\xe3\x81\x82\xa2\r\nok\r\n", 932, L"\u7e3a\u3044\r\nok\r\n"},
     {"NulsDropped", "x\0y\r\n\0\r\n"s, 0, L"xy\r\n\r\n"},
+    // Lines longer than the words the scan looks at, with line breaks, tabs and encodings anywhere.
+    {"LongLines", "0123456789abcdefghij\r\n\tklmnopqrstuvwxyz\t0123\r\n456789abcdef\n", 0,
+     L"0123456789abcdefghij\r\n\tklmnopqrstuvwxyz\t0123\r\n456789abcdef\r\n"},
+    {"LongLineProgress", "progress 0123456789 10%\rprogress 0123456789 100%\r\n", 0,
+     L"progress 0123456789 100%\r\n"},
+    {"LongLineUtf8PastItsStart", "abcdefghijklmnopqrstuvwxyz J\xc3\xb6rg\r\n", 0, L"abcdefghijklmnopqrstuvwxyz J\u00f6rg\r\n"},
+    {"LongLineAnsiPastItsStart", "abcdefghijklmnopqrstuvwxyz caf\xe9\r\n", 0,
+     Ansi("abcdefghijklmnopqrstuvwxyz caf\xe9") + L"\r\n"},
 };
 
 class PiecesTable : public ::testing::TestWithParam<TPiecesCase> {};

@@ -22,8 +22,10 @@ using std::chrono::milliseconds;
 constexpr DWORD PipeSize = 1024 * 1024;
 // Output read ahead of the sink; past it, the pipe holds the program back.
 constexpr size_t QueueBound = 64 * 1024 * 1024;
-// The most handed to the sink at once, so that the idle callback is never kept waiting long.
-constexpr size_t DeliverySize = 256 * 1024;
+// The most handed to the sink at once, so that the idle callback is never kept waiting long. Its text
+// stays below the 512 KiB from which the heap gives a block pages of its own, to be faulted in anew on
+// every pass.
+constexpr size_t DeliverySize = 128 * 1024;
 // A line longer than this goes out without waiting for its end.
 constexpr size_t LongestHeldLine = 65536;
 constexpr milliseconds Slice{50};
@@ -291,8 +293,8 @@ size_t TConsoleAppRunner::Deliver(TRelay& relay)
     const std::string bytes = relay.Reader.Take(DeliverySize);
     if (!bytes.empty()) {
         relay.Chunker.Add(bytes);
-        if (const std::wstring lines = relay.Chunker.TakeLines(); !lines.empty()) {
-            Hand(relay, lines, TText::Output);
+        if (std::wstring lines = relay.Chunker.TakeLines(); !lines.empty()) {
+            Hand(relay, std::move(lines), TText::Output);
             relay.OpenSince.reset();
         }
     }

@@ -1,22 +1,44 @@
 #include "u_OutputChunker.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <numeric>
 #include <utility>
 
 namespace {
 
-// Where the next CR or LF from from lies, or the text's size: the LF is looked for first, so that
-// no byte is looked at more than twice.
-size_t NextLineBreak(std::string_view text, size_t from)
+// Where the next CR or LF from from lies, or the text's size; nonAscii learns whether a byte before it
+// is 0x80 or above. Output is mostly plain characters, and both CR and LF lie below 0x0E: one
+// subtraction tells whether any of eight bytes does, so they are looked at a word at a time.
+size_t NextLineBreak(std::string_view text, size_t from, bool& nonAscii)
 {
-    const char* const start = text.data() + from;
-    const size_t length = text.size() - from;
-    const auto* lineFeed = static_cast<const char*>(std::memchr(start, '\n', length));
-    const size_t untilLineFeed = lineFeed ? static_cast<size_t>(lineFeed - start) : length;
-    const auto* carriageReturn = static_cast<const char*>(std::memchr(start, '\r', untilLineFeed));
-    return from + (carriageReturn ? static_cast<size_t>(carriageReturn - start) : untilLineFeed);
+    constexpr std::uint64_t Ones = 0x0101010101010101;
+    constexpr std::uint64_t Highs = 0x8080808080808080;
+    const char* const data = text.data();
+    const size_t size = text.size();
+    std::uint64_t bits = 0;
+    size_t at = from;
+    while (at < size) {
+        if (size - at >= sizeof(std::uint64_t)) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, data + at, sizeof(word));
+            if (((word - Ones * 0x0E) & ~word & Highs) == 0) {
+                bits |= word;
+                at += sizeof(word);
+                continue;
+            }
+        }
+        // A control character among these bytes, or the last few: one at a time.
+        for (const size_t end = std::min(at + sizeof(std::uint64_t), size); at < end; ++at) {
+            if (data[at] == '\r' || data[at] == '\n') {
+                nonAscii = nonAscii || (bits & Highs) != 0;
+                return at;
+            }
+            bits |= static_cast<unsigned char>(data[at]);
+        }
+    }
+    nonAscii = nonAscii || (bits & Highs) != 0;
+    return size;
 }
 
 } // namespace
@@ -40,13 +62,9 @@ void TOutputChunker::Scan(bool endOfOutput)
     size_t start = 0;
     size_t at = FScanned;
     bool fresh = FScanned == 0;
-    unsigned char high = 0;
+    bool nonAscii = false;
     for (;;) {
-        const size_t from = at;
-        at = NextLineBreak(pending, from);
-        high = std::accumulate(pending.begin() + static_cast<std::ptrdiff_t>(from),
-                               pending.begin() + static_cast<std::ptrdiff_t>(at), high,
-                               [](unsigned char bits, char c) { return bits | static_cast<unsigned char>(c); });
+        at = NextLineBreak(pending, at, nonAscii);
         if (at == size)
             break;
         size_t breakLength = 1;
@@ -71,13 +89,13 @@ void TOutputChunker::Scan(bool endOfOutput)
         if (lineEnd && FLines.empty())
             FLines.reserve(size - start + 1);
         if (lineEnd)
-            EndLine(text, fresh && high < 0x80);
+            EndLine(text, fresh && !nonAscii);
         else
             ReturnToLineStart();
         at += breakLength;
         start = at;
         fresh = true;
-        high = 0;
+        nonAscii = false;
     }
     if (!endOfOutput)
         DecodeLine(pending.substr(start, at - start), false);

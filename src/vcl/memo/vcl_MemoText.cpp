@@ -4,10 +4,39 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
 constexpr wchar_t LineBreak[] = L"\r\n";
+
+// Where the next CR or LF from from lies, or the text's size. Log text is mostly plain characters,
+// and both CR and LF lie below 0x0E: one subtraction tells whether any of four characters does, so
+// they are looked at four at a time.
+size_t NextLineBreak(std::wstring_view text, size_t from) noexcept
+{
+    static_assert(sizeof(wchar_t) == 2, "the characters are UTF-16 units");
+    constexpr std::uint64_t Ones = 0x0001000100010001;
+    constexpr std::uint64_t Highs = 0x8000800080008000;
+    constexpr size_t Step = sizeof(std::uint64_t) / sizeof(wchar_t);
+    const wchar_t* const data = text.data();
+    size_t at = from;
+    while (at < text.size()) {
+        if (text.size() - at >= Step) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, data + at, sizeof(word));
+            if (((word - Ones * 0x0E) & ~word & Highs) == 0) {
+                at += Step;
+                continue;
+            }
+        }
+        for (const size_t end = std::min(at + Step, text.size()); at < end; ++at)
+            if (data[at] == L'\r' || data[at] == L'\n')
+                return at;
+    }
+    return at;
+}
 
 } // namespace
 
@@ -226,20 +255,27 @@ TMemoText::TPosition TMemoText::Append(std::wstring_view text, size_t keepFree)
     size_t length = Length();
     size_t lastLine = Line(FLineStarts.size() - 1).size();
     bool pendingCr = FPendingCr;
-    for (const wchar_t c : text) {
-        if (std::exchange(pendingCr, false) && c != L'\n') {
+    for (size_t i = 0; i < text.size();) {
+        const size_t end = NextLineBreak(text, i);
+        if (end > i && std::exchange(pendingCr, false)) {
             length -= lastLine;
             lastLine = 0;
         }
-        if (c == L'\r') {
-            pendingCr = true;
-        } else if (c == L'\n') {
+        length += end - i;
+        lastLine += end - i;
+        if (end == text.size())
+            break;
+        if (text[end] == L'\r') {
+            if (std::exchange(pendingCr, true)) {
+                length -= lastLine;
+                lastLine = 0;
+            }
+        } else {
+            pendingCr = false;
             length += LineBreakLength;
             lastLine = 0;
-        } else {
-            ++length;
-            ++lastLine;
         }
+        i = end + 1;
     }
     if (length > FLimit - std::min(FLimit, keepFree))
         throw Exception(L"Text exceeds memo capacity");
@@ -247,22 +283,29 @@ TMemoText::TPosition TMemoText::Append(std::wstring_view text, size_t keepFree)
     FText.Reserve(std::min(FLimit, DefaultLimit));
     TPosition from = End();
     for (size_t i = 0; i < text.size();) {
-        const wchar_t c = text[i];
-        if (std::exchange(FPendingCr, false) && c != L'\n') {
-            FText.Truncate(FLineStarts.back());
-            if (from.Line + 1 == FLineStarts.size())
-                from.Column = 0;
+        const size_t end = NextLineBreak(text, i);
+        if (end > i) {
+            if (std::exchange(FPendingCr, false))
+                DropLastLine(from);
+            FText.Append(text.substr(i, end - i));
         }
-        if (c == L'\r' || c == L'\n') {
-            FPendingCr = c == L'\r';
-            if (c == L'\n')
-                FLineStarts.push_back(FText.Size());
-            ++i;
-            continue;
+        if (end == text.size())
+            break;
+        if (text[end] == L'\r') {
+            if (std::exchange(FPendingCr, true))
+                DropLastLine(from);
+        } else {
+            FPendingCr = false;
+            FLineStarts.push_back(FText.Size());
         }
-        const size_t end = std::min(text.find_first_of(L"\r\n", i), text.size());
-        FText.Append(text.substr(i, end - i));
-        i = end;
+        i = end + 1;
     }
     return from;
+}
+
+void TMemoText::DropLastLine(TPosition& from) noexcept
+{
+    FText.Truncate(FLineStarts.back());
+    if (from.Line + 1 == FLineStarts.size())
+        from.Column = 0;
 }

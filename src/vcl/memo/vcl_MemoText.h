@@ -81,6 +81,8 @@ public:
 private:
     static bool IsBlank(wchar_t c) noexcept { return c == L' ' || c == L'\t'; }
     bool IsWordStart(TPosition position) const noexcept;
+    // Drops the text of the last line, for a lone CR; from, where the appended text starts, follows.
+    void DropLastLine(TPosition& from) noexcept;
 
     // The lines' characters one after another, and where each line starts: one allocation for all
     // the text, however many lines it has.

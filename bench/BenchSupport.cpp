@@ -20,22 +20,19 @@ std::string Number(double value)
 
 } // namespace
 
+TTarget::TTarget(const char* relation, double value, const std::string& unit, bool atLeast)
+    : FText(relation + Number(value) + (unit.empty() ? "" : " " + unit)), FValue(value), FAtLeast(atLeast)
+{
+}
+
 TTarget TTarget::AtLeast(double value, const std::string& unit)
 {
-    TTarget target;
-    target.FText = ">= " + Number(value) + (unit.empty() ? "" : " " + unit);
-    target.FValue = value;
-    target.FAtLeast = true;
-    return target;
+    return TTarget(">= ", value, unit, true);
 }
 
 TTarget TTarget::AtMost(double value, const std::string& unit)
 {
-    TTarget target;
-    target.FText = "<= " + Number(value) + (unit.empty() ? "" : " " + unit);
-    target.FValue = value;
-    target.FAtLeast = false;
-    return target;
+    return TTarget("<= ", value, unit, false);
 }
 
 TFigure::TFigure(std::string name, std::string unit, TTarget target, std::string samples)

@@ -16,6 +16,8 @@ public:
     bool MetBy(double median) const { return FAtLeast ? median >= FValue : median <= FValue; }
 
 private:
+    TTarget(const char* relation, double value, const std::string& unit, bool atLeast);
+
     std::string FText;
     double FValue = 0;
     bool FAtLeast = true;

@@ -1,45 +1,15 @@
 #include "u_OutputChunker.h"
 
+#include "u_LineBreaks.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 namespace {
 
-// Where the next CR or LF from from lies, or the text's size; nonAscii learns whether a byte before it
-// is 0x80 or above. Output is mostly plain characters, and both CR and LF lie below 0x0E: one
-// subtraction tells whether any of eight bytes does, so they are looked at a word at a time.
-size_t NextLineBreak(std::string_view text, size_t from, bool& nonAscii)
-{
-    constexpr std::uint64_t Ones = 0x0101010101010101;
-    constexpr std::uint64_t Highs = 0x8080808080808080;
-    const char* const data = text.data();
-    const size_t size = text.size();
-    std::uint64_t bits = 0;
-    size_t at = from;
-    while (at < size) {
-        if (size - at >= sizeof(std::uint64_t)) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, data + at, sizeof(word));
-            if (((word - Ones * 0x0E) & ~word & Highs) == 0) {
-                bits |= word;
-                at += sizeof(word);
-                continue;
-            }
-        }
-        // A control character among these bytes, or the last few: one at a time.
-        for (const size_t end = std::min(at + sizeof(std::uint64_t), size); at < end; ++at) {
-            if (data[at] == '\r' || data[at] == '\n') {
-                nonAscii = nonAscii || (bits & Highs) != 0;
-                return at;
-            }
-            bits |= static_cast<unsigned char>(data[at]);
-        }
-    }
-    nonAscii = nonAscii || (bits & Highs) != 0;
-    return size;
-}
+// The high bit of every byte of a word: a byte of 0x80 or above sets one.
+constexpr std::uint64_t HighBits = 0x8080808080808080;
 
 } // namespace
 
@@ -62,9 +32,10 @@ void TOutputChunker::Scan(bool endOfOutput)
     size_t start = 0;
     size_t at = FScanned;
     bool fresh = FScanned == 0;
-    bool nonAscii = false;
+    // The bits of the line's bytes scanned so far, all in one.
+    std::uint64_t seen = 0;
     for (;;) {
-        at = NextLineBreak(pending, at, nonAscii);
+        at = NextLineBreak(pending, at, seen);
         if (at == size)
             break;
         size_t breakLength = 1;
@@ -89,13 +60,13 @@ void TOutputChunker::Scan(bool endOfOutput)
         if (lineEnd && FLines.empty())
             FLines.reserve(size - start + 1);
         if (lineEnd)
-            EndLine(text, fresh && !nonAscii);
+            EndLine(text, fresh && (seen & HighBits) == 0);
         else
             ReturnToLineStart();
         at += breakLength;
         start = at;
         fresh = true;
-        nonAscii = false;
+        seen = 0;
     }
     if (!endOfOutput)
         DecodeLine(pending.substr(start, at - start), false);

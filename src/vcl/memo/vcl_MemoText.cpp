@@ -1,42 +1,14 @@
 #include "vcl_MemoText.h"
 
 #include "u_Exception.h"
+#include "u_LineBreaks.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
-#include <cstring>
 
 namespace {
 
 constexpr wchar_t LineBreak[] = L"\r\n";
-
-// Where the next CR or LF from from lies, or the text's size. Log text is mostly plain characters,
-// and both CR and LF lie below 0x0E: one subtraction tells whether any of four characters does, so
-// they are looked at four at a time.
-size_t NextLineBreak(std::wstring_view text, size_t from) noexcept
-{
-    static_assert(sizeof(wchar_t) == 2, "the characters are UTF-16 units");
-    constexpr std::uint64_t Ones = 0x0001000100010001;
-    constexpr std::uint64_t Highs = 0x8000800080008000;
-    constexpr size_t Step = sizeof(std::uint64_t) / sizeof(wchar_t);
-    const wchar_t* const data = text.data();
-    size_t at = from;
-    while (at < text.size()) {
-        if (text.size() - at >= Step) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, data + at, sizeof(word));
-            if (((word - Ones * 0x0E) & ~word & Highs) == 0) {
-                at += Step;
-                continue;
-            }
-        }
-        for (const size_t end = std::min(at + Step, text.size()); at < end; ++at)
-            if (data[at] == L'\r' || data[at] == L'\n')
-                return at;
-    }
-    return at;
-}
 
 } // namespace
 

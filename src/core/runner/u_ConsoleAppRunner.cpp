@@ -258,6 +258,7 @@ bool TConsoleAppRunner::Idle(TRelay& relay)
     bool goOn = true;
     {
         const TFlagged away(relay.Away);
+        const TPipeReader::TBusy busy(relay.Reader);
         goOn = !FOnIdle || FOnIdle(*this);
     }
     if (relay.Failure)
@@ -340,6 +341,7 @@ bool TConsoleAppRunner::Offer(TRelay& relay, const std::wstring& text, TText kin
     // dropped, later text is offered to it again, and its first failure is raised after the run.
     try {
         const TFlagged own(FSendingOwnLine, kind == TText::OwnLine);
+        const TPipeReader::TBusy busy(relay.Reader);
         FOnOutput(*this, text);
         relay.SinkLineOpen = !text.ends_with(L'\n');
         return true;

@@ -65,6 +65,16 @@ void TPipeReader::Stop()
     SetEvent(FStopEvent.Get());
 }
 
+TPipeReader::TBusy::TBusy(TPipeReader& reader) noexcept : FReader(reader)
+{
+    ++FReader.FOwnerBusy;
+}
+
+TPipeReader::TBusy::~TBusy()
+{
+    --FReader.FOwnerBusy;
+}
+
 HANDLE TPipeReader::Process()
 {
     const std::lock_guard lock(FLock);
@@ -125,11 +135,13 @@ void TPipeReader::ReadUntilEnd()
             return;
         if (woke == TWoke::Ended)
             return ReadLast(buffer, overlapped);
-        // After a small read the pipe gathers the program's writes for a moment, for the next read to
-        // take in one piece: each read is a round trip through the system (under Wine, through the one
-        // server that also serves every write of the program's). The wait at the top sees an end or a
-        // stop that came meanwhile.
-        if (read->Step == TReadStep::Data && read->Count < GatherBelow)
+        // Each read is a round trip through the system (under Wine, through the one server that also
+        // serves every write of the program's). While the owner is busy, smaller reads would not reach
+        // it sooner: after a small one the pipe gathers the program's writes for a moment, for the next
+        // read to take in one piece. While the owner waits, it is read at once: under Wine a pause
+        // would leave its server and the CPUs idle between the program's writes, and slow them. The
+        // wait at the top sees an end or a stop that came meanwhile.
+        if (read->Step == TReadStep::Data && read->Count < GatherBelow && FOwnerBusy.load() > 0)
             WaitForAny(process, FStopEvent.Get(), nullptr, GatherMs);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -24,8 +25,9 @@ TReadStep ReadStepOf(bool succeeded, DWORD error, DWORD count) noexcept;
 // Starts a program and reads its output from a pipe, both on a thread of its own, into a queue that
 // the owner's thread takes from: the owner's thread is never held up while the program starts, and
 // the program never waits on the owner. Past the queue's bound the reading pauses, and the pipe holds
-// the program back. A read that brings little is followed by a short pause, in which the pipe gathers
-// what the program writes: the output reaches the queue a little later, in far fewer reads.
+// the program back. While the owner is busy with its own work (see TBusy), a read that brings little
+// is followed by a short pause, in which the pipe gathers what the program writes: the output reaches
+// the queue a little later, in far fewer reads, and no later than the owner could take it.
 //
 // The reading ends when every writer has closed the pipe, or when the program has ended: what the
 // pipe holds at that moment is its last output, read whatever the bound, and whatever a process it
@@ -56,10 +58,22 @@ public:
     // Ends the reading; what is queued can still be taken.
     void Stop();
 
+    // Marks the owner's thread busy with its own work for as long as it lives; it may nest.
+    class TBusy {
+    public:
+        explicit TBusy(TPipeReader& reader) noexcept;
+        TBusy(const TBusy&) = delete;
+        TBusy& operator=(const TBusy&) = delete;
+        ~TBusy();
+
+    private:
+        TPipeReader& FReader;
+    };
+
 private:
     static constexpr DWORD ReadSize = 1024 * 1024;
-    // A read that brings less than this is followed by a pause of GatherMs; a writer that fills the
-    // pipe faster is read again at once.
+    // While the owner is busy, a read that brings less than this is followed by a pause of GatherMs;
+    // a writer that fills the pipe faster is read again at once.
     static constexpr DWORD GatherBelow = ReadSize / 4;
     static constexpr DWORD GatherMs = 2;
 
@@ -96,6 +110,7 @@ private:
     size_t FQueued = 0;
     size_t FBound;
     bool FFinished = false;
+    std::atomic<int> FOwnerBusy = 0;
     std::wstring FFailure;
     std::thread FThread;
 };

@@ -124,12 +124,20 @@ void Fail(const std::string& what)
     ExitProcess(1);
 }
 
-TDrain PlainDrain(const std::wstring& program, const std::wstring& params, long long expectedBytes)
+namespace {
+
+// A program started with its output, standard and error, led into an anonymous pipe of pipeSize.
+struct TChild {
+    HANDLE Process;
+    HANDLE Output; // the pipe's reading end
+};
+
+TChild StartWithOutputPipe(const std::wstring& program, const std::wstring& params, DWORD pipeSize)
 {
     SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 16384))
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, pipeSize))
         Fail("CreatePipe");
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup{};
@@ -139,23 +147,50 @@ TDrain PlainDrain(const std::wstring& program, const std::wstring& params, long 
     startup.hStdError = writeEnd;
     std::wstring commandLine = L"\"" + program + L"\" " + params;
     PROCESS_INFORMATION started{};
-    const double cpuAtStart = ProcessCpuSeconds();
-    const auto start = std::chrono::steady_clock::now();
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started))
         Fail("CreateProcess");
     CloseHandle(writeEnd);
-    std::vector<char> buffer(16384);
+    CloseHandle(started.hThread);
+    return {started.hProcess, readEnd};
+}
+
+} // namespace
+
+TDrain PlainDrain(const std::wstring& program, const std::wstring& params, long long expectedBytes)
+{
+    constexpr DWORD Size = 16384;
+    const double cpuAtStart = ProcessCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    const TChild child = StartWithOutputPipe(program, params, Size);
+    std::vector<char> buffer(Size);
     long long bytes = 0;
     DWORD count = 0;
-    while (ReadFile(readEnd, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr) && count > 0)
+    while (ReadFile(child.Output, buffer.data(), Size, &count, nullptr) && count > 0)
         bytes += count;
-    WaitForSingleObject(started.hProcess, INFINITE);
+    WaitForSingleObject(child.Process, INFINITE);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = ProcessCpuSeconds() - cpuAtStart;
-    CloseHandle(started.hProcess);
-    CloseHandle(started.hThread);
-    CloseHandle(readEnd);
+    CloseHandle(child.Process);
+    CloseHandle(child.Output);
     if (bytes != expectedBytes)
         Fail("the plain drain read " + std::to_string(bytes) + " bytes of " + std::to_string(expectedBytes));
     return {seconds, cpu};
+}
+
+std::string OutputOf(const std::wstring& program, const std::wstring& params)
+{
+    const TChild child = StartWithOutputPipe(program, params, 4096);
+    std::string output;
+    char buffer[4096];
+    DWORD count = 0;
+    while (ReadFile(child.Output, buffer, sizeof(buffer), &count, nullptr) && count > 0)
+        output.append(buffer, count);
+    WaitForSingleObject(child.Process, INFINITE);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(child.Process, &exitCode);
+    CloseHandle(child.Process);
+    CloseHandle(child.Output);
+    if (exitCode != 0)
+        Fail("a benchmark's own child ended with " + std::to_string(exitCode) + ": " + output);
+    return output;
 }

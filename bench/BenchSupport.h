@@ -73,5 +73,9 @@ struct TDrain {
 // benchmark with a failure when the output is not expectedBytes long.
 TDrain PlainDrain(const std::wstring& program, const std::wstring& params, long long expectedBytes);
 
+// Runs program with params and gives what it wrote. Ends the benchmark with a failure, and with what
+// the program wrote, when it ends with other than 0.
+std::string OutputOf(const std::wstring& program, const std::wstring& params);
+
 // Ends the benchmark with a failure: a lost byte, or a step that could not run.
 [[noreturn]] void Fail(const std::string& what);

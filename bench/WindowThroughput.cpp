@@ -2,7 +2,8 @@
 // into Pellwick's log. In interleaved rounds, prints the median, quartiles and range of: the window's
 // throughput against a plain drain of the same output, each side's CPU time per MB, the time of 16
 // and 32 MB, the longest wait of a message sent to the window during a run, its start included, and
-// the first run in the process beside the later ones. Then the longest wait of the tool on a write
+// the first run in a process (this one's, and that of each of a few processes of its own, started
+// with --first-run) beside the later ones. Then the longest wait of the tool on a write
 // while a modal loop is open for 3 s, the peak memory per million characters of the log, the time of
 // F3 over a full log, and the size of Pellwick.exe.
 #include "BenchSupport.h"
@@ -19,6 +20,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -26,6 +29,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int ModalRounds = 3;
+// Processes started for their first run alone, besides this one.
+constexpr int FirstRunProcesses = 6;
 constexpr int FindRounds = 5;
 constexpr long long MiB = 1024LL * 1024;
 constexpr double MB = 1e6;
@@ -210,26 +215,50 @@ double CommittedMiB(bool peak)
     return static_cast<double>(peak ? memory.PeakPagefileUsage : memory.PagefileUsage) / static_cast<double>(MiB);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+std::wstring TempFolder()
 {
-    const TBenchOptions options = ParseOptions(argc, argv);
-    std::printf("Through the window: %d rounds%s\n", options.Rounds,
-                options.TwoCpus ? ", pinned to two CPUs (taskset -c 0,1)" : ", the CPUs free");
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    return temp;
+}
+
+// The main window, shown, with an Unpack request of an empty input file into the temporary folder.
+TfrmMain& OpenForm(const std::wstring& input)
+{
     Application().Initialize();
     TfrmMain& form = Application().CreateForm<TfrmMain>();
     form.Show();
     Application().ProcessMessages();
-    const double committedAtStart = CommittedMiB(false);
-
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring input = std::wstring(temp) + L"pellwick-bench.v5";
-    const std::wstring report = std::wstring(temp) + L"pellwick-bench-writes.txt";
-    CloseHandle(CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     SetWindowTextW(form.edtOpenFileUnpack.InputHandle(), input.c_str());
-    SetWindowTextW(form.diredtUnpack.InputHandle(), temp);
+    SetWindowTextW(form.diredtUnpack.InputHandle(), TempFolder().c_str());
+    return form;
+}
+
+// With --first-run: one run of 32 MB through the window of a new process, its seconds printed.
+int FirstRunOnly(const std::wstring& input)
+{
+    TfrmMain& form = OpenForm(input);
+    const TWindowRun run = RunThroughWindow(form, Bulk(BulkBytes), BulkBytes);
+    CheckEveryByte(form, {&run});
+    std::printf("%.6f\n", run.Seconds);
+    Application().DestroyForms();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::wstring input = TempFolder() + L"pellwick-bench.v5";
+    if (argc == 2 && std::string_view(argv[1]) == "--first-run")
+        return FirstRunOnly(input);
+    const TBenchOptions options = ParseOptions(argc, argv);
+    std::printf("Through the window: %d rounds%s\n", options.Rounds,
+                options.TwoCpus ? ", pinned to two CPUs (taskset -c 0,1)" : ", the CPUs free");
+    CloseHandle(CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    TfrmMain& form = OpenForm(input);
+    const double committedAtStart = CommittedMiB(false);
+    const std::wstring report = TempFolder() + L"pellwick-bench-writes.txt";
     const std::wstring tool = ProgramFolder() + L"PellwickPy\\PellwickPy.exe";
 
     const auto rounds = static_cast<size_t>(options.Rounds);
@@ -302,13 +331,17 @@ int main(int argc, char** argv)
     longPlainSeconds.Print();
     longWait.Print();
     if (rounds > 1) {
-        // Within the later runs' spread counts as no slower: their own median lies there too.
+        // A single first run lies above the later runs' upper quartile one time in four by chance
+        // alone; the median of seven, each in a process of its own, one time in fourteen. Within the
+        // later runs' spread counts as no slower: their own median lies there too.
         laterSeconds.Print();
-        const double first = runs32.front().Seconds;
-        std::printf("%-56s %8.3f s     (longest message wait %.0f ms); target <= the later runs' upper quartile "
-                    "%.3f s: %s\n",
-                    "first run in the process, 32 MB", first, runs32.front().LongestMessageWaitMs,
-                    laterSeconds.Quantile(0.75), first <= laterSeconds.Quantile(0.75) ? "met" : "MISSED");
+        TFigure firstSeconds("first run in a process, 32 MB", "s", TTarget::AtMost(laterSeconds.Quantile(0.75), "s"),
+                             "processes");
+        firstSeconds.Add(runs32.front().Seconds);
+        const std::wstring self = ProgramFolder() + L"WindowThroughput.exe";
+        for (int process = 0; process < FirstRunProcesses; ++process)
+            firstSeconds.Add(std::stod(OutputOf(self, L"--first-run")));
+        firstSeconds.Print(true);
     }
     if (options.TwoCpus) {
         Application().DestroyForms();

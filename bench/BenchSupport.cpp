@@ -179,12 +179,13 @@ TDrain PlainDrain(const std::wstring& program, const std::wstring& params, long 
 
 std::string OutputOf(const std::wstring& program, const std::wstring& params)
 {
-    const TChild child = StartWithOutputPipe(program, params, 4096);
+    constexpr DWORD Size = 4096;
+    const TChild child = StartWithOutputPipe(program, params, Size);
     std::string output;
-    char buffer[4096];
+    std::vector<char> buffer(Size);
     DWORD count = 0;
-    while (ReadFile(child.Output, buffer, sizeof(buffer), &count, nullptr) && count > 0)
-        output.append(buffer, count);
+    while (ReadFile(child.Output, buffer.data(), Size, &count, nullptr) && count > 0)
+        output.append(buffer.data(), count);
     WaitForSingleObject(child.Process, INFINITE);
     DWORD exitCode = 1;
     GetExitCodeProcess(child.Process, &exitCode);

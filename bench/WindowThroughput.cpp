@@ -2,10 +2,10 @@
 // into Pellwick's log. In interleaved rounds, prints the median, quartiles and range of: the window's
 // throughput against a plain drain of the same output, each side's CPU time per MB, the time of 16
 // and 32 MB, the longest wait of a message sent to the window during a run, its start included, and
-// the first run in a process (this one's, and that of each of a few processes of its own, started
-// with --first-run) beside the later ones. Then the longest wait of the tool on a write
-// while a modal loop is open for 3 s, the peak memory per million characters of the log, the time of
-// F3 over a full log, and the size of Pellwick.exe.
+// the first run in a process (this one's, and that of each of a few processes that it starts with
+// --first-run) beside the later ones. Then the longest wait of the tool on a write while a modal
+// loop is open for 3 s, the peak memory per million characters of the log, the time of F3 over a
+// full log, and the size of Pellwick.exe.
 #include "BenchSupport.h"
 #include "frm_Main.h"
 #include "vcl_Application.h"
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -234,7 +235,8 @@ TfrmMain& OpenForm(const std::wstring& input)
     return form;
 }
 
-// With --first-run: one run of 32 MB through the window of a new process, its seconds printed.
+// With --first-run: one run of 32 MB through the window of a new process, its seconds printed on
+// the last line.
 int FirstRunOnly(const std::wstring& input)
 {
     TfrmMain& form = OpenForm(input);
@@ -243,6 +245,18 @@ int FirstRunOnly(const std::wstring& input)
     std::printf("%.6f\n", run.Seconds);
     Application().DestroyForms();
     return 0;
+}
+
+// The seconds on the last line of what a --first-run process wrote.
+double SecondsPrinted(const std::string& output)
+{
+    const size_t end = output.find_last_not_of("\r\n") + 1;
+    const size_t start = output.find_last_of('\n', end == 0 ? 0 : end - 1) + 1;
+    double seconds = 0;
+    const char* const last = output.data() + end;
+    if (end == 0 || std::from_chars(output.data() + start, last, seconds).ptr != last)
+        Fail("a first run printed no time: " + output);
+    return seconds;
 }
 
 } // namespace
@@ -340,7 +354,7 @@ int main(int argc, char** argv)
         firstSeconds.Add(runs32.front().Seconds);
         const std::wstring self = ProgramFolder() + L"WindowThroughput.exe";
         for (int process = 0; process < FirstRunProcesses; ++process)
-            firstSeconds.Add(std::stod(OutputOf(self, L"--first-run")));
+            firstSeconds.Add(SecondsPrinted(OutputOf(self, L"--first-run")));
         firstSeconds.Print(true);
     }
     if (options.TwoCpus) {

@@ -27,7 +27,7 @@ TReadStep ReadStepOf(bool succeeded, DWORD error, DWORD count) noexcept;
 // the program never waits on the owner. Past the queue's bound the reading pauses, and the pipe holds
 // the program back. While the owner is busy with its own work (see TBusy), a read that brings little
 // is followed by a short pause, in which the pipe gathers what the program writes: the output reaches
-// the queue a little later, in far fewer reads, and no later than the owner could take it.
+// the queue a little later, in far fewer reads, and about as soon as the owner could take it.
 //
 // The reading ends when every writer has closed the pipe, or when the program has ended: what the
 // pipe holds at that moment is its last output, read whatever the bound, and whatever a process it

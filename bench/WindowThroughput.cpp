@@ -250,11 +250,14 @@ int FirstRunOnly(const std::wstring& input)
 // The seconds on the last line of what a --first-run process wrote.
 double SecondsPrinted(const std::string& output)
 {
-    const size_t end = output.find_last_not_of("\r\n") + 1;
-    const size_t start = output.find_last_of('\n', end == 0 ? 0 : end - 1) + 1;
+    const size_t lastChar = output.find_last_not_of("\r\n");
+    if (lastChar == std::string::npos)
+        Fail("a first run printed nothing");
+    const size_t lineBreak = output.find_last_of('\n', lastChar);
+    const char* const first = output.data() + (lineBreak == std::string::npos ? 0 : lineBreak + 1);
+    const char* const last = output.data() + lastChar + 1;
     double seconds = 0;
-    const char* const last = output.data() + end;
-    if (end == 0 || std::from_chars(output.data() + start, last, seconds).ptr != last)
+    if (std::from_chars(first, last, seconds).ptr != last)
         Fail("a first run printed no time: " + output);
     return seconds;
 }

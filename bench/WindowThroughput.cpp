@@ -226,6 +226,7 @@ std::wstring TempFolder()
 // The main window, shown, with an Unpack request of an empty input file into the temporary folder.
 TfrmMain& OpenForm(const std::wstring& input)
 {
+    CloseHandle(CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     Application().Initialize();
     TfrmMain& form = Application().CreateForm<TfrmMain>();
     form.Show();
@@ -272,7 +273,6 @@ int main(int argc, char** argv)
     const TBenchOptions options = ParseOptions(argc, argv);
     std::printf("Through the window: %d rounds%s\n", options.Rounds,
                 options.TwoCpus ? ", pinned to two CPUs (taskset -c 0,1)" : ", the CPUs free");
-    CloseHandle(CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     TfrmMain& form = OpenForm(input);
     const double committedAtStart = CommittedMiB(false);
     const std::wstring report = TempFolder() + L"pellwick-bench-writes.txt";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl_TextPosition.h"
+#include "u_TextPosition.h"
 
 #include <ostream>
 

@@ -6,7 +6,7 @@
 #include "vcl_MemoText.h"
 #include "vcl_MemoView.h"
 #include "vcl_ScrollBars.h"
-#include "vcl_TextPosition.h"
+#include "u_TextPosition.h"
 #include "vcl_TextWidths.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "u_InterfacePtr.h"
 #include "vcl_MemoView.h"
-#include "vcl_TextPosition.h"
+#include "u_TextPosition.h"
 #include "vcl_UiAutomation.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vcl_TextBuffer.h"
-#include "vcl_TextPosition.h"
+#include "u_TextPosition.h"
 
 #include <cstddef>
 #include <optional>

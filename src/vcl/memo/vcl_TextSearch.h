@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vcl_MemoText.h"
-#include "vcl_TextPosition.h"
+#include "u_TextPosition.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl_TextBuffer.h"
+#include "u_TextBuffer.h"
 #include "u_TextPosition.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "vcl_TextBuffer.h"
+#include "u_TextBuffer.h"
 
 #include <windows.h>
 

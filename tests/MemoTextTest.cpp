@@ -2,7 +2,7 @@
 // log text appended in pieces.
 #include "TextPositionPrinter.h"
 #include "u_Exception.h"
-#include "vcl_MemoText.h"
+#include "u_MemoText.h"
 
 #include <gtest/gtest.h>
 

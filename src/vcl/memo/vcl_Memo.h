@@ -3,7 +3,7 @@
 #include "vcl_Controls.h"
 #include "vcl_FindDialog.h"
 #include "vcl_MemoAccessibility.h"
-#include "vcl_MemoText.h"
+#include "u_MemoText.h"
 #include "vcl_MemoView.h"
 #include "vcl_ScrollBars.h"
 #include "u_TextPosition.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl_MemoText.h"
+#include "u_MemoText.h"
 
 #include <string>
 

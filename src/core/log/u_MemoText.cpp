@@ -1,4 +1,4 @@
-#include "vcl_MemoText.h"
+#include "u_MemoText.h"
 
 #include "u_Exception.h"
 #include "u_LineBreaks.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl_TextSearch.h"
+#include "u_TextSearch.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "vcl_TextSearch.h"
+#include "u_TextSearch.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 #include "u_FileSystem.h"
 #include "u_SystemText.h"
 #include "u_TextCodec.h"
-#include "vcl_TextFile.h"
+#include "u_TextFile.h"
 #include "WindowQueries.h"
 
 #include <windows.h>

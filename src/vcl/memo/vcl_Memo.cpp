@@ -3,7 +3,7 @@
 #include "vcl_Application.h"
 #include "vcl_Dialogs.h"
 #include "vcl_EditMargin.h"
-#include "vcl_TextFile.h"
+#include "u_TextFile.h"
 
 #include <algorithm>
 #include <windowsx.h>

@@ -1,4 +1,4 @@
-#include "vcl_TextFile.h"
+#include "u_TextFile.h"
 
 #include "u_Exception.h"
 #include "u_FileSystem.h"

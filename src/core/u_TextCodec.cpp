@@ -151,7 +151,7 @@ size_t TLineDecoder::Decode(std::string_view bytes, bool ended, std::wstring& te
         }
     }
     // What no reading anew needs is let go.
-    if (FKind == TKind::Ansi || FBytes.size() > RereadBound)
+    if (ended || FKind == TKind::Ansi || FBytes.size() > RereadBound)
         FRereadable = false;
     if (!FRereadable) {
         FBytes.erase(0, FDecoded);

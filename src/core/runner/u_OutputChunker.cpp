@@ -36,11 +36,10 @@ void TOutputChunker::Add(std::string_view bytes)
         EndStretch(stretch, (seen & HighBits) == 0);
         if (bytes[at] == '\n') {
             if (!std::exchange(FDropping, false))
-                FLines += L"\r\n";
-            FLineBegun = false;
+                EndLine();
         } else if (!FDropping) {
             FLines += L'\r';
-            FLineBegun = true;
+            FLineBegun = FAfterCr = true;
         }
         start = at + 1;
     }
@@ -60,7 +59,10 @@ void TOutputChunker::EndStretch(std::string_view bytes, bool plainAscii)
         return;
     if (plainAscii && FShown == 0 && FOpen.empty() && FStretch.Kept() == 0) {
         FLines.append(bytes.begin(), bytes.end());
-        FLineBegun = FLineBegun || !bytes.empty();
+        if (!bytes.empty()) {
+            FLineBegun = true;
+            FAfterCr = false;
+        }
     } else {
         Decode(bytes, true);
         Show();
@@ -91,7 +93,10 @@ void TOutputChunker::Show()
     if (FStale)
         FLines += L'\r';
     FLines += FOpen;
-    FLineBegun = FLineBegun || !FOpen.empty();
+    if (!FOpen.empty()) {
+        FLineBegun = true;
+        FAfterCr = false;
+    }
     FShown += FOpen.size();
     FOpen.clear();
     FStale = false;
@@ -116,13 +121,13 @@ std::wstring TOutputChunker::Finish()
         Decode({}, true);
         Show();
         if (FLineBegun)
-            FLines += L"\r\n";
+            EndLine();
     }
     FStretch.Reset();
     FShown = 0;
     FStale = false;
     FPending = 0;
-    FLineBegun = FDropping = false;
+    FLineBegun = FAfterCr = FDropping = false;
     return TakeLines();
 }
 
@@ -133,6 +138,13 @@ void TOutputChunker::DropLine() noexcept
     FShown = 0;
     FStale = false;
     FPending = 0;
-    FLineBegun = false;
+    FLineBegun = FAfterCr = false;
     FDropping = true;
+}
+
+void TOutputChunker::EndLine()
+{
+    // CR LF, of which a CR that went out last may be the first half.
+    FLines += FAfterCr ? L"\n" : L"\r\n";
+    FLineBegun = FAfterCr = false;
 }

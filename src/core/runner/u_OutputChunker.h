@@ -7,8 +7,8 @@
 
 // Cuts a console program's output, as it comes in reads of any size, into the log text the runner's
 // sink gets, so that what the log ends up showing does not depend on where the reads fell.
-// - A line ends at LF, which goes out as CR LF, and at the end of the output. CRs go out as they
-//   came: what one does to the line is the log's to say.
+// - A line ends at LF, and at the end of the output, and goes out ending in CR LF. CRs go out as
+//   they came: what one does to the line is the log's to say.
 // - Each stretch of a line, from its start or a CR to the next CR or its end, is decoded in one
 //   encoding (TLineDecoder). The text of a stretch not yet ended shows as far as it has come; that
 //   text is provisional: when more of it comes and changes how the earlier part reads, the stretch is
@@ -31,6 +31,9 @@ public:
     std::wstring Finish();
     // Bytes added whose text has not gone out.
     size_t Pending() const noexcept { return FPending; }
+    // The memory held for the line not yet ended, in bytes: its text not yet taken, and what a
+    // reading anew of its last stretch needs.
+    size_t Kept() const noexcept { return FOpen.size() * sizeof(wchar_t) + FStretch.Kept(); }
     // The line that the text gone out last ends in, or the one after it, is not wanted: it is
     // dropped to its end, and nothing of it kept.
     void DropLine() noexcept;
@@ -41,6 +44,7 @@ private:
     void Decode(std::string_view bytes, bool ended);
     // Appends the stretch's text not yet gone out to the lines.
     void Show();
+    void EndLine();
 
     TLineDecoder FStretch;
     std::wstring FLines;
@@ -53,5 +57,7 @@ private:
     size_t FPending = 0;
     // Text or a CR of the line has gone into the lines.
     bool FLineBegun = false;
+    // The last that went into the lines is a CR.
+    bool FAfterCr = false;
     bool FDropping = false;
 };

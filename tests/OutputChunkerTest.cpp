@@ -269,6 +269,12 @@ TEST(OutputChunker, LineDroppedIsNotKeptToItsEnd)
     EXPECT_EQ(chunker.TakeOpenText(), L"open");
     chunker.DropLine();
     EXPECT_EQ(chunker.Finish(), L"") << "a dropped line is not ended";
+    // Refused at its end, a line leaves the next one be: after a Clear of the log, it shows.
+    chunker.Add("whole\r\n");
+    EXPECT_EQ(chunker.TakeLines(), L"whole\r\n");
+    chunker.DropLine();
+    chunker.Add("next\r\n");
+    EXPECT_EQ(chunker.TakeLines(), L"next\r\n");
 }
 
 TEST(OutputChunker, GrowingLineKeepsNoMoreThanItsReadingAnewNeeds)

@@ -133,6 +133,9 @@ std::wstring TOutputChunker::Finish()
 
 void TOutputChunker::DropLine() noexcept
 {
+    // A line of which nothing has come yet is not dropped: after a Clear of the log, it may show.
+    if (!FLineBegun && FOpen.empty() && FPending == 0 && FStretch.Kept() == 0 && !FStale)
+        return;
     FStretch.Reset();
     FOpen.clear();
     FShown = 0;

@@ -34,8 +34,8 @@ public:
     // The memory held for the line not yet ended, in bytes: its text not yet taken, and what a
     // reading anew of its last stretch needs.
     size_t Kept() const noexcept { return FOpen.size() * sizeof(wchar_t) + FStretch.Kept(); }
-    // The line that the text gone out last ends in, or the one after it, is not wanted: it is
-    // dropped to its end, and nothing of it kept.
+    // The line that the text gone out last ends in is not wanted, or the line after it, if it has
+    // begun: it is dropped to its end, and nothing of it kept.
     void DropLine() noexcept;
 
 private:

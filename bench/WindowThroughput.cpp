@@ -5,8 +5,9 @@
 // the first run in a process (this one's, and that of each of a few processes that it starts with
 // --first-run) beside the later ones. Then the longest wait of the tool on a write while a modal
 // loop is open for 3 s, the peak memory per million characters of the log, the time of F3 over a
-// full log, and the size of Pellwick.exe.
+// full log, and the size of Pellwick.exe; and output at the edges (BoundedOutput).
 #include "BenchSupport.h"
+#include "BoundedOutput.h"
 #include "frm_Main.h"
 #include "vcl_Application.h"
 
@@ -270,6 +271,11 @@ int main(int argc, char** argv)
     const std::wstring input = TempFolder() + L"pellwick-bench.v5";
     if (argc == 2 && std::string_view(argv[1]) == "--first-run")
         return FirstRunOnly(input);
+    if (IsBoundedOutputRun(argc, argv))
+        return BoundedOutputRun(argv[1], OpenForm(input), [](TfrmMain& form, const std::wstring& script) {
+            const TWindowRun run = RunThroughWindow(form, script, 0);
+            return TBoundedRun{run.Seconds, run.LongestMessageWaitMs, run.LogLength};
+        });
     const TBenchOptions options = ParseOptions(argc, argv);
     std::printf("Through the window: %d rounds%s\n", options.Rounds,
                 options.TwoCpus ? ", pinned to two CPUs (taskset -c 0,1)" : ", the CPUs free");
@@ -377,6 +383,7 @@ int main(int argc, char** argv)
                 CommittedMiB(true) - committedAtStart, longestLog);
 
     FindAgainSeconds(form).Print();
+    PrintBoundedOutput(std::min(options.Rounds, 3));
 
     const std::wstring folder = ProgramFolder();
     const std::wstring exe = folder.substr(0, folder.find_last_of(L'\\', folder.size() - 2) + 1) + L"Pellwick.exe";

@@ -4,6 +4,7 @@
 //   every:N:MS:TEXT          write TEXT N times, MS apart
 //   bulk:BYTES:LINE          write BYTES bytes in lines of LINE bytes (CR LF included), in 4 KiB writes
 //   line:BYTES:PIECE         write BYTES bytes of x, with no line end, in writes of PIECE bytes
+//   lfs:N                    write N lone LFs, in 4 KiB writes
 //   stamps:N:MS              write N lines "stamp T" (T = system time in 100 ns units), MS apart
 //   openstamps:N:MS          the same, each "stamp T " on one line that ends only after the last
 //   sleep:MS                 pause
@@ -210,6 +211,10 @@ int wmain(int argc, wchar_t** argv)
             }
         } else if (verb == L"bulk") {
             WriteBulk(std::stoll(rest.substr(0, second)), std::stoul(rest.substr(second + 1)));
+        } else if (verb == L"lfs") {
+            const std::string block(4096, '\n');
+            for (long long left = std::stoll(rest); left > 0; left -= 4096)
+                Write(STD_OUTPUT_HANDLE, block.substr(0, static_cast<size_t>(std::min<long long>(left, 4096))));
         } else if (verb == L"line") {
             WriteLine(std::stoll(rest.substr(0, second)), std::stoul(rest.substr(second + 1)));
         } else if (verb == L"stamps" || verb == L"openstamps") {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class TfrmMain;
+
+// What one run of the scripted tool through the window gives.
+struct TBoundedRun {
+    double Seconds = 0;
+    double LongestWaitMs = 0; // of a message sent to the window during the run
+    size_t LogLength = 0;
+};
+using TRunScript = std::function<TBoundedRun(TfrmMain& form, const std::wstring& script)>;
+
+// Output at the edges, each run in a process of its own, so that the memory of one is not another's:
+// the peak memory and the longest wait of a 600 MB line without a line end against a full log of
+// 100-byte lines, the memory per character and the longest wait of 60 M blank lines, and the run's
+// end after a tool whose descendant is in the middle of one write of 300 MB. Starts this benchmark
+// again with --bounded=KIND for each run.
+void PrintBoundedOutput(int rounds);
+
+// With --bounded=KIND, this process makes that one run through form, and prints its figures.
+bool IsBoundedOutputRun(int argc, char** argv);
+int BoundedOutputRun(const char* argument, TfrmMain& form, const TRunScript& run);

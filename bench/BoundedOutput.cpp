@@ -69,6 +69,42 @@ private:
     std::thread FThread;
 };
 
+// Closes every message box of this process as it opens: a run past the log's capacity ends with one.
+class TBoxCloser {
+public:
+    TBoxCloser()
+        : FThread([this] {
+              while (!FStop) {
+                  EnumWindows(CloseIfBox, 0);
+                  Sleep(20);
+              }
+          })
+    {
+    }
+    TBoxCloser(const TBoxCloser&) = delete;
+    TBoxCloser& operator=(const TBoxCloser&) = delete;
+    ~TBoxCloser()
+    {
+        FStop = true;
+        FThread.join();
+    }
+
+private:
+    static BOOL CALLBACK CloseIfBox(HWND window, LPARAM)
+    {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        wchar_t className[16] = L"";
+        GetClassNameW(window, className, static_cast<int>(std::size(className)));
+        if (process == GetCurrentProcessId() && std::wstring_view(className) == L"#32770" && IsWindowVisible(window))
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+        return TRUE;
+    }
+
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
 unsigned long long SystemTicks()
 {
     FILETIME now;
@@ -136,17 +172,17 @@ int BoundedOutputRun(const char* argument, TfrmMain& form, const TRunScript& run
     TRunFigures figures;
     figures.StartMiB = TMemorySampler::Committed();
     TBoundedRun result;
-    const unsigned long long start = SystemTicks();
+    unsigned long long ended = 0;
     {
+        const TBoxCloser boxes;
         const TMemorySampler memory;
         result = run(form, kind->Script(endMark));
+        // A little late, by what the run's measuring takes to end: the figure errs on the long side.
+        ended = SystemTicks();
         figures.PeakMiB = memory.Peak();
     }
-    const unsigned long long toolEnded = MadeAt(endMark);
-    if (toolEnded != 0) {
-        const auto ended = static_cast<double>(start) + result.Seconds * 1e7;
-        figures.AfterToolMs = (ended - static_cast<double>(toolEnded)) / 1e4;
-    }
+    if (const unsigned long long toolEnded = MadeAt(endMark); toolEnded != 0)
+        figures.AfterToolMs = static_cast<double>(static_cast<long long>(ended - toolEnded)) / 1e4;
     DeleteFileW(endMark.c_str());
     std::printf("%.3f %.3f %zu %.3f %.3f\n", figures.PeakMiB, figures.StartMiB, result.LogLength, result.LongestWaitMs,
                 figures.AfterToolMs);

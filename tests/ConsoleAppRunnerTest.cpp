@@ -567,8 +567,8 @@ TEST(ConsoleAppRunner, LineThatTheSinkRefusedIsNotKeptHoweverLongItGrows)
     EXPECT_EQ(runner->Run(ChildPath(), Quoted(steps), ProgramFolder()), 6u);
     EXPECT_FALSE(Exists(broken)) << "the pipe was closed under the tool";
     EXPECT_EQ(ownLines, Echo(steps) + L"<< ExitCode = 6\r\n");
-    // The pipe's reader may hold up to 64 MiB that the sink has yet to see; the line, of four times
-    // that, is neither kept in bytes nor in text.
+    // The pipe's reader may hold up to 16 MiB that the sink has yet to see; the line, of 256 MiB, is
+    // neither kept in bytes nor in text.
     EXPECT_LT(memory.Peak() - atStart, 96u * 1024 * 1024) << "peak " << memory.Peak() / 1024 / 1024 << " MiB";
 }
 
@@ -602,8 +602,8 @@ TEST(ConsoleAppRunner, AfterTheToolsEndNoMoreIsReadThanThePipeCouldHold)
                                   L"sleep:1000", L"touch:" + ending, L"exit:2"}),
                           ProgramFolder()),
               2u);
-    // The reader's queue holds 64 MiB, the pipe 1 MiB.
-    EXPECT_LE(shown, 66u * 1024 * 1024 + 2);
+    // The reader's queue holds 16 MiB, the pipe 1 MiB.
+    EXPECT_LE(shown, 18u * 1024 * 1024 + 2);
     EXPECT_TRUE(AppearsSoon(broken)) << "the descendant's write still goes somewhere";
 }
 

@@ -21,8 +21,9 @@ using std::chrono::milliseconds;
 // A pipe of 1 MiB read 1 MiB at a time keeps a fast writer from waiting on the reads; more is slower
 // under Wine, whose server goes through the pipe's queue on every write.
 constexpr DWORD PipeSize = 1024 * 1024;
-// Output read ahead of the sink; past it, the pipe holds the program back.
-constexpr size_t QueueBound = 64 * 1024 * 1024;
+// Output read ahead of the sink; past it, the pipe holds the program back. Beside the log's text, it
+// is what Pellwick's memory may hold of a program that writes faster than the log takes it.
+constexpr size_t QueueBound = 16 * 1024 * 1024;
 // The most handed to the sink at once, so that the idle callback is never kept waiting long. Its text
 // stays below the 512 KiB from which the heap gives a block pages of its own, to be faulted in anew on
 // every pass.

@@ -284,7 +284,6 @@ TEST(OutputChunker, GrowingLineKeepsNoMoreThanItsReadingAnewNeeds)
                                   std::string(65536, '\xe9')};
     for (const std::string& piece : pieces) {
         TOutputChunker chunker;
-        std::string shown;
         size_t most = 0;
         for (int i = 0; i < 256; ++i) {
             std::string bytes = piece;

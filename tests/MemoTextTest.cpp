@@ -413,16 +413,17 @@ TEST(MemoText, LinesPastTheFirstBlocksOfLineStarts)
     for (int round = 0; round < 2; ++round) {
         model.Clear();
         std::wstring blank;
-        for (int line = 0; line < 100'000; ++line)
+        for (int line = 0; line < 300'000; ++line)
             blank += L"\r\n";
         model.Append(blank);
         model.Append(L"end\r\n");
         model.Append(blank);
-        ASSERT_EQ(model.LineCount(), 200'002u);
-        EXPECT_EQ(model.Line(100'000), L"end");
-        EXPECT_EQ(model.Line(100'001), L"");
-        EXPECT_EQ(model.OffsetOf({100'001, 0}), 200'005u);
-        EXPECT_EQ(model.PositionOf(200'005), (TPosition{100'001, 0}));
+        ASSERT_EQ(model.LineCount(), 600'002u);
+        EXPECT_EQ(model.Line(300'000), L"end");
+        EXPECT_EQ(model.Line(300'001), L"");
+        EXPECT_EQ(model.OffsetOf({300'001, 0}), 600'005u);
+        EXPECT_EQ(model.PositionOf(600'005), (TPosition{300'001, 0}));
+        EXPECT_EQ(model.Line(600'001), L"");
     }
 }
 

@@ -23,7 +23,8 @@ public:
     void Clear() noexcept { FSize = 1; }
 
 private:
-    static constexpr size_t BlockShift = 16;
+    // Blocks of 1 MiB: the heap gives each pages of its own, so that they cost what they hold.
+    static constexpr size_t BlockShift = 18;
     static constexpr size_t BlockSize = size_t{1} << BlockShift;
     static constexpr size_t BlockMask = BlockSize - 1;
 

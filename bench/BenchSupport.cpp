@@ -99,13 +99,8 @@ void RunRounds(int rounds, const std::vector<std::function<void(int round)>>& st
 
 double ProcessCpuSeconds()
 {
-    return ProcessCpuSeconds(GetCurrentProcess());
-}
-
-double ProcessCpuSeconds(void* process)
-{
     FILETIME created, exited, kernel, user;
-    if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
         Fail("GetProcessTimes");
     const auto seconds = [](const FILETIME& time) {
         return static_cast<double>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime) /
@@ -191,15 +186,18 @@ TDrain PlainDrain(const std::wstring& program, const std::wstring& params, long 
     const TChild child = StartWithOutputPipe(program, params, Size);
     std::vector<char> buffer(Size);
     long long bytes = 0;
+    long long reads = 0;
     DWORD count = 0;
-    while (ReadFile(child.Output, buffer.data(), Size, &count, nullptr) && count > 0)
+    while (ReadFile(child.Output, buffer.data(), Size, &count, nullptr) && count > 0) {
         bytes += count;
+        ++reads;
+    }
     WaitForSingleObject(child.Process, INFINITE);
     TDrain drain;
+    drain.Reads = reads;
     drain.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     drain.CpuSeconds = ProcessCpuSeconds() - cpuAtStart;
     drain.ServerCpuSeconds = serverAtStart < 0 ? -1 : ServerCpuSeconds() - serverAtStart;
-    drain.ToolCpuSeconds = ProcessCpuSeconds(child.Process);
     CloseHandle(child.Process);
     CloseHandle(child.Output);
     if (bytes != expectedBytes)
@@ -213,7 +211,7 @@ TDrain OwnProcessDrain(const std::wstring& program, const std::wstring& params, 
                                          std::to_wstring(expectedBytes) + L" \"" + program + L"\" " + params);
     TDrain drain;
     std::istringstream figures(printed);
-    if (!(figures >> drain.Seconds >> drain.CpuSeconds >> drain.ToolCpuSeconds >> drain.ServerCpuSeconds))
+    if (!(figures >> drain.Seconds >> drain.CpuSeconds >> drain.ServerCpuSeconds >> drain.Reads))
         Fail("the plain drain's process printed no figures: " + printed);
     return drain;
 }

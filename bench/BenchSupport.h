@@ -59,8 +59,6 @@ void RunRounds(int rounds, const std::vector<std::function<void(int round)>>& st
 
 // The CPU time this process has used, user and kernel, in seconds.
 double ProcessCpuSeconds();
-// The same, of another process (one that has ended too), through a handle that may query it.
-double ProcessCpuSeconds(void* process);
 // The CPU time Wine's server has used, from Linux's own count for the process that
 // PELLWICK_WINESERVER_PID names (scripts/bench sets it); negative where that is unknown.
 double ServerCpuSeconds();
@@ -71,8 +69,9 @@ std::wstring ProgramFolder();
 struct TDrain {
     double Seconds = 0;
     double CpuSeconds = 0;       // of the draining process
-    double ToolCpuSeconds = 0;   // of the program drained
+    double ToolCpuSeconds = -1;  // of the program drained, where it reports it (the drain does not see it)
     double ServerCpuSeconds = 0; // of Wine's server meanwhile; negative where unknown
+    long long Reads = 0;         // the reads that brought bytes
 };
 
 // Runs program with params, its output led into an anonymous pipe that one loop of blocking reads

@@ -4,11 +4,11 @@
 
 #include <windows.h>
 
-#include <tlhelp32.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -52,61 +52,6 @@ private:
     std::atomic<bool> FStop{false};
     std::atomic<bool> FDone{false};
     std::atomic<double> FLongestMs{0};
-    std::thread FThread;
-};
-
-// Finds the tool that this process starts, from another thread, and keeps a handle to it that
-// gives its CPU time once it has ended.
-class TToolWatch {
-public:
-    TToolWatch()
-        : FThread([this] {
-              while (!FStop && !FTool) {
-                  FTool = FindTool();
-                  Sleep(1);
-              }
-          })
-    {
-    }
-    ~TToolWatch()
-    {
-        Stop();
-        if (FTool)
-            CloseHandle(FTool);
-    }
-    TToolWatch(const TToolWatch&) = delete;
-    TToolWatch& operator=(const TToolWatch&) = delete;
-
-    double CpuSeconds()
-    {
-        Stop();
-        return FTool ? ProcessCpuSeconds(FTool) : -1;
-    }
-
-private:
-    void Stop()
-    {
-        FStop = true;
-        if (FThread.joinable())
-            FThread.join();
-    }
-    static HANDLE FindTool()
-    {
-        const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        if (snapshot == INVALID_HANDLE_VALUE)
-            return nullptr;
-        HANDLE tool = nullptr;
-        PROCESSENTRY32W entry{};
-        entry.dwSize = sizeof(entry);
-        for (BOOL more = Process32FirstW(snapshot, &entry); more && !tool; more = Process32NextW(snapshot, &entry))
-            if (entry.th32ParentProcessID == GetCurrentProcessId() && lstrcmpiW(entry.szExeFile, L"PellwickPy.exe") == 0)
-                tool = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
-        CloseHandle(snapshot);
-        return tool;
-    }
-
-    std::atomic<bool> FStop{false};
-    std::atomic<HANDLE> FTool{nullptr};
     std::thread FThread;
 };
 
@@ -175,9 +120,36 @@ std::wstring ToolPath()
     return ProgramFolder() + L"PellwickPy\\PellwickPy.exe";
 }
 
+std::wstring ToolCpuReport()
+{
+    return TempFolder() + L"pellwick-bench-tool-cpu.txt";
+}
+
 void Script(const std::wstring& steps)
 {
-    SetEnvironmentVariableW(L"PELLWICK_TOOL_SCRIPT", steps.c_str());
+    const std::wstring last = L"cputime:" + ToolCpuReport();
+    SetEnvironmentVariableW(L"PELLWICK_TOOL_SCRIPT", (steps.empty() ? last : steps + L"\n" + last).c_str());
+}
+
+double ReportedToolCpuSeconds()
+{
+    const std::wstring report = ToolCpuReport();
+    double microseconds = -1;
+    {
+        std::ifstream file{std::filesystem::path(report)};
+        if (!(file >> microseconds))
+            microseconds = -1;
+    }
+    DeleteFileW(report.c_str());
+    return microseconds < 0 ? -1 : microseconds / 1e6;
+}
+
+TDrain DrainInOwnProcess(const std::wstring& script, long long bytes)
+{
+    Script(script);
+    TDrain drain = OwnProcessDrain(ToolPath(), L"unpack", bytes);
+    drain.ToolCpuSeconds = ReportedToolCpuSeconds();
+    return drain;
 }
 
 std::wstring Bulk(long long bytes)
@@ -192,7 +164,6 @@ TWindowRun RunThroughWindow(TfrmMain& form, const std::wstring& script, long lon
     run.Bytes = bytes;
     {
         TResponsivenessProbe probe(form.Handle());
-        TToolWatch tool;
         const double cpuAtStart = ProcessCpuSeconds();
         const double serverAtStart = ServerCpuSeconds();
         const auto start = Clock::now();
@@ -203,7 +174,7 @@ TWindowRun RunThroughWindow(TfrmMain& form, const std::wstring& script, long lon
         const auto painted = FirstShownAsItStays(form.mmoLog.Handle(), returned);
         run.Seconds = std::chrono::duration<double>(painted - start).count();
         run.PaintDelaySeconds = std::chrono::duration<double>(painted - returned).count();
-        run.ToolCpuSeconds = tool.CpuSeconds();
+        run.ToolCpuSeconds = ReportedToolCpuSeconds();
         run.LongestMessageWaitMs = probe.LongestMs();
     }
     // The log counts each line break as CR LF, as the tool wrote it.

@@ -19,8 +19,11 @@ std::wstring TempFolder();
 // The scripted stand-in for the packer tool, in the PellwickPy folder beside the benchmark.
 std::wstring ToolPath();
 
-// The steps of the tool's next run (see tests/child/ScriptedChild.cpp).
+// The steps of the tool's next run (see tests/child/ScriptedChild.cpp); a last one reports the tool's
+// CPU time.
 void Script(const std::wstring& steps);
+// The CPU time that the tool of the last run reported, or negative.
+double ReportedToolCpuSeconds();
 // bytes in lines of 100 bytes, written 4 KiB at a time.
 std::wstring Bulk(long long bytes);
 
@@ -31,7 +34,7 @@ struct TWindowRun {
     // From the return of the click, when the exit line is in the log's text, to its being painted.
     double PaintDelaySeconds = 0;
     double CpuSeconds = 0;       // of Pellwick's process, until the click returned
-    double ToolCpuSeconds = 0;   // of the tool; negative when it was not seen
+    double ToolCpuSeconds = 0;   // of the tool, as it reported it; negative when it did not
     double ServerCpuSeconds = 0; // of Wine's server, until the click returned; negative where unknown
     double LongestMessageWaitMs = 0;
     long long Bytes = 0;
@@ -40,6 +43,9 @@ struct TWindowRun {
 
 // One run of the tool, with the script, through the window: bytes is what the tool writes.
 TWindowRun RunThroughWindow(TfrmMain& form, const std::wstring& script, long long bytes);
+
+// The tool, with the script, drained by a plain loop in a process of its own (OwnProcessDrain).
+TDrain DrainInOwnProcess(const std::wstring& script, long long bytes);
 
 // Every run's log held the tool's bytes and what a run of no output holds: the echo and exit lines.
 void CheckEveryByte(TfrmMain& form, const std::vector<const TWindowRun*>& runs);

@@ -155,32 +155,23 @@ double SecondsPrinted(const std::string& output)
 void MeasureThroughput(TfrmMain& form, const TBenchOptions& options)
 {
     const auto rounds = static_cast<size_t>(options.Rounds);
-    const std::wstring tool = ToolPath();
     std::vector<TWindowRun> runs32(rounds), runs16(rounds), runs2(rounds), longRuns(rounds);
     std::vector<TDrain> drains32(rounds), ownDrains32(rounds), ownDrains2(rounds), ownLongDrains(rounds);
     const auto at = [](int round) { return static_cast<size_t>(round); };
     // The first step of the first round is the first run in the process.
     RunRounds(options.Rounds,
               {[&](int round) { runs32[at(round)] = RunThroughWindow(form, Bulk(BulkBytes), BulkBytes); },
+               [&](int round) { ownDrains32[at(round)] = DrainInOwnProcess(Bulk(BulkBytes), BulkBytes); },
                [&](int round) {
                    Script(Bulk(BulkBytes));
-                   ownDrains32[at(round)] = OwnProcessDrain(tool, L"unpack", BulkBytes);
-               },
-               [&](int round) {
-                   Script(Bulk(BulkBytes));
-                   drains32[at(round)] = PlainDrain(tool, L"unpack", BulkBytes);
+                   drains32[at(round)] = PlainDrain(ToolPath(), L"unpack", BulkBytes);
+                   drains32[at(round)].ToolCpuSeconds = ReportedToolCpuSeconds();
                },
                [&](int round) { runs16[at(round)] = RunThroughWindow(form, Bulk(HalfBulkBytes), HalfBulkBytes); },
                [&](int round) { runs2[at(round)] = RunThroughWindow(form, Bulk(SmallBulkBytes), SmallBulkBytes); },
-               [&](int round) {
-                   Script(Bulk(SmallBulkBytes));
-                   ownDrains2[at(round)] = OwnProcessDrain(tool, L"unpack", SmallBulkBytes);
-               },
+               [&](int round) { ownDrains2[at(round)] = DrainInOwnProcess(Bulk(SmallBulkBytes), SmallBulkBytes); },
                [&](int round) { longRuns[at(round)] = RunThroughWindow(form, LongLine(), LongLineBytes); },
-               [&](int round) {
-                   Script(LongLine());
-                   ownLongDrains[at(round)] = OwnProcessDrain(tool, L"unpack", LongLineBytes);
-               }});
+               [&](int round) { ownLongDrains[at(round)] = DrainInOwnProcess(LongLine(), LongLineBytes); }});
     std::vector<const TWindowRun*> checked;
     for (size_t round = 0; round < rounds; ++round)
         checked.insert(checked.end(), {&runs32[round], &runs16[round], &runs2[round], &longRuns[round]});
@@ -194,6 +185,10 @@ void MeasureThroughput(TfrmMain& form, const TBenchOptions& options)
     TFigure seconds32("window, 32 MB", "s");
     TFigure ownSeconds("plain drain in its own process, 32 MB", "s");
     TFigure inProcessSeconds("plain drain in this process, 32 MB", "s");
+    // The tool writes 4 KiB at a time into a pipe of 16 KiB: a drain that is back at the pipe at once
+    // gets one write a read, and pays a round trip through Wine's server for each.
+    TFigure ownKiBPerRead("KiB per read, plain drain in its own process, 32 MB", "KiB");
+    TFigure inProcessKiBPerRead("KiB per read, plain drain in this process, 32 MB", "KiB");
     TFigure seconds16("window, 16 MB", "s");
     TFigure scaling("time 32 MB / 16 MB", "", TTarget::AtMost(2.5));
     TFigure seconds2("window, 2 MB", "s");
@@ -204,8 +199,10 @@ void MeasureThroughput(TfrmMain& form, const TBenchOptions& options)
     TFigure plainCpu("CPU per MB, plain drain's process", "ms");
     TFigure cpuRatio("CPU Pellwick / plain drain, processes", "", TTarget::AtMost(two ? 1.8 : 1.5));
     TFigure toolCpu("CPU per MB, the tool (window path)", "ms");
+    TFigure plainToolCpu("CPU per MB, the tool (plain drain)", "ms");
     TFigure serverCpu("CPU per MB, Wine's server (window path)", "ms");
     TFigure plainServerCpu("CPU per MB, Wine's server (plain drain)", "ms");
+    TFigure inProcessServerCpu("CPU per MB, Wine's server (drain in this process)", "ms");
     TFigure allCpuRatio("CPU with tool and server, window / plain drain", "");
     TFigure messageWait("longest wait of a window message, 32 MB, start included", "ms", TTarget::AtMost(60, "ms"));
     TFigure laterSeconds("later runs, 32 MB (all rounds but the first)", "s");
@@ -225,6 +222,8 @@ void MeasureThroughput(TfrmMain& form, const TBenchOptions& options)
         seconds32.Add(run.Seconds);
         ownSeconds.Add(own.Seconds);
         inProcessSeconds.Add(drains32[round].Seconds);
+        ownKiBPerRead.Add(static_cast<double>(BulkBytes) / 1024 / static_cast<double>(own.Reads));
+        inProcessKiBPerRead.Add(static_cast<double>(BulkBytes) / 1024 / static_cast<double>(drains32[round].Reads));
         seconds16.Add(runs16[round].Seconds);
         scaling.Add(run.Seconds / runs16[round].Seconds);
         seconds2.Add(runs2[round].Seconds);
@@ -234,10 +233,13 @@ void MeasureThroughput(TfrmMain& form, const TBenchOptions& options)
         windowCpu.Add(perMB(run.CpuSeconds));
         plainCpu.Add(perMB(own.CpuSeconds));
         cpuRatio.Add(run.CpuSeconds / own.CpuSeconds);
-        if (run.ToolCpuSeconds >= 0 && run.ServerCpuSeconds >= 0 && own.ServerCpuSeconds >= 0) {
+        if (run.ToolCpuSeconds >= 0 && own.ToolCpuSeconds >= 0 && run.ServerCpuSeconds >= 0 &&
+            own.ServerCpuSeconds >= 0 && drains32[round].ServerCpuSeconds >= 0) {
             toolCpu.Add(perMB(run.ToolCpuSeconds));
+            plainToolCpu.Add(perMB(own.ToolCpuSeconds));
             serverCpu.Add(perMB(run.ServerCpuSeconds));
             plainServerCpu.Add(perMB(own.ServerCpuSeconds));
+            inProcessServerCpu.Add(perMB(drains32[round].ServerCpuSeconds));
             allCpuRatio.Add((run.CpuSeconds + run.ToolCpuSeconds + run.ServerCpuSeconds) /
                             (own.CpuSeconds + own.ToolCpuSeconds + own.ServerCpuSeconds));
         } else {
@@ -258,6 +260,8 @@ void MeasureThroughput(TfrmMain& form, const TBenchOptions& options)
     seconds32.Print();
     ownSeconds.Print();
     inProcessSeconds.Print();
+    ownKiBPerRead.Print();
+    inProcessKiBPerRead.Print();
     seconds16.Print();
     scaling.Print();
     seconds2.Print();
@@ -269,11 +273,13 @@ void MeasureThroughput(TfrmMain& form, const TBenchOptions& options)
     cpuRatio.Print();
     if (everyCpuKnown) {
         toolCpu.Print();
+        plainToolCpu.Print();
         serverCpu.Print();
         plainServerCpu.Print();
+        inProcessServerCpu.Print();
         allCpuRatio.Print();
     } else {
-        std::printf("the tool's or Wine's server's CPU time is unknown (PELLWICK_WINESERVER_PID unset?)\n");
+        std::printf("the tool's or Wine's server's CPU time is unknown (scripts/bench sets PELLWICK_WINESERVER_PID)\n");
     }
     messageWait.Print(true);
     longRatio.Print(true);

@@ -10,6 +10,7 @@
 //   waitfor:PATH             pause until PATH exists, 20 s at most
 //   ifbroken:PATH            from now on, when a write fails, create PATH and end with 101
 //   report:PATH              write into PATH the longest time one write has taken so far, in microseconds
+//   cputime:PATH             write into PATH the CPU time this program has used so far, in microseconds
 //   grandchild:STEPS         start this program again with STEPS (split at ';'), sharing the output, and
 //                            do not wait for it
 //   waitparent:              in a grandchild: pause until the program that started it has ended, 20 s at most
@@ -94,9 +95,9 @@ void Write(DWORD stream, const std::string& bytes)
     }
 }
 
-void Report(const std::wstring& path)
+void Report(const std::wstring& path, long long microseconds)
 {
-    const std::string text = std::to_string(LongestWriteUs);
+    const std::string text = std::to_string(microseconds);
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
     WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -224,7 +225,15 @@ int wmain(int argc, wchar_t** argv)
         } else if (verb == L"ifbroken") {
             BrokenMark = rest;
         } else if (verb == L"report") {
-            Report(rest);
+            Report(rest, LongestWriteUs);
+        } else if (verb == L"cputime") {
+            FILETIME created, exited, kernel, user;
+            GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+            const auto units = [](const FILETIME& time) {
+                return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                                              time.dwLowDateTime);
+            };
+            Report(rest, (units(kernel) + units(user)) / 10);
         } else if (verb == L"grandchild") {
             StartGrandchild(rest);
         } else if (verb == L"waitparent") {

@@ -10,22 +10,15 @@
 
 namespace {
 
-// Registered once, at the first form made.
 const wchar_t* FormWindowClass()
 {
-    static const wchar_t* const name = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.lpfnWndProc = BoundWindowProc<TForm>;
+    return BoundWindowClass<TForm>(L"PellwickForm", [](WNDCLASSEXW& windowClass) {
         windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
         if (!windowClass.hIcon)
             windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = L"PellwickForm";
-        RegisterWindowClass(windowClass);
-        return windowClass.lpszClassName;
-    }();
-    return name;
+    });
 }
 
 BOOL CALLBACK ForwardMessage(HWND child, LPARAM message)

@@ -1,4 +1,5 @@
 #include "BenchSupport.h"
+#include "u_ProgramFolder.h"
 
 #include <windows.h>
 
@@ -128,14 +129,6 @@ double ServerCpuSeconds()
     if (!read || std::from_chars(text, text + count, nanoseconds).ec != std::errc{})
         return -1;
     return static_cast<double>(nanoseconds) / 1e9;
-}
-
-std::wstring ProgramFolder()
-{
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::wstring path = self;
-    return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
 void Fail(const std::string& what)

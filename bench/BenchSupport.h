@@ -63,9 +63,6 @@ double ProcessCpuSeconds();
 // PELLWICK_WINESERVER_PID names (scripts/bench sets it); negative where that is unknown.
 double ServerCpuSeconds();
 
-// The folder of the running benchmark, ending in "\".
-std::wstring ProgramFolder();
-
 struct TDrain {
     double Seconds = 0;
     double CpuSeconds = 0;       // of the draining process

@@ -1,5 +1,6 @@
 #include "WindowBench.h"
 
+#include "u_ProgramFolder.h"
 #include "vcl_Application.h"
 
 #include <windows.h>

@@ -10,6 +10,7 @@
 // wait of the tool on a write while a modal loop is open for 3 s, the peak memory per million
 // characters of the log, the time of F3 over a full log, and the size of Pellwick.exe.
 #include "WindowBench.h"
+#include "u_ProgramFolder.h"
 #include "vcl_Application.h"
 
 #include <windows.h>

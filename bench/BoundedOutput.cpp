@@ -1,6 +1,7 @@
 #include "BoundedOutput.h"
 
-#include "BenchSupport.h"
+#include "WindowBench.h"
+#include "u_ProgramFolder.h"
 #include "vcl_Application.h"
 
 #include <windows.h>
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr double MiB = 1024.0 * 1024.0;
 constexpr char Flag[] = "--bounded=";
 
 // The kinds of run, each with the tool's script.
@@ -59,7 +59,7 @@ public:
     {
         PROCESS_MEMORY_COUNTERS memory{};
         GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
-        return static_cast<double>(memory.PagefileUsage) / MiB;
+        return static_cast<double>(memory.PagefileUsage) / static_cast<double>(MiB);
     }
     double Peak() const { return std::max(FPeak.load(), Committed()); }
 
@@ -137,7 +137,7 @@ struct TRunFigures {
     double LongestWaitMs = 0;
     double AfterToolMs = 0;
 
-    double BytesPerCharacter() const { return (PeakMiB - StartMiB) * MiB / LogLength; }
+    double BytesPerCharacter() const { return (PeakMiB - StartMiB) * static_cast<double>(MiB) / LogLength; }
 };
 
 TRunFigures RunInItsOwnProcess(const char* kind)
@@ -161,7 +161,7 @@ bool IsBoundedOutputRun(int argc, char** argv)
     return argc == 2 && std::string_view(argv[1]).starts_with(Flag);
 }
 
-int BoundedOutputRun(const char* argument, TfrmMain& form, const TRunScript& run)
+int BoundedOutputRun(const char* argument, const std::wstring& input)
 {
     const std::string_view name = std::string_view(argument).substr(std::size(Flag) - 1);
     const auto kind = std::find_if(std::begin(Kinds), std::end(Kinds), [&](const TKind& k) { return name == k.Name; });
@@ -169,14 +169,15 @@ int BoundedOutputRun(const char* argument, TfrmMain& form, const TRunScript& run
         Fail("no such run at the edges: " + std::string(name));
     const std::wstring endMark = EndMark();
     DeleteFileW(endMark.c_str());
+    TfrmMain& form = OpenForm(input);
     TRunFigures figures;
     figures.StartMiB = TMemorySampler::Committed();
-    TBoundedRun result;
+    TWindowRun result;
     unsigned long long ended = 0;
     {
         const TBoxCloser boxes;
         const TMemorySampler memory;
-        result = run(form, kind->Script(endMark));
+        result = RunThroughWindow(form, kind->Script(endMark), 0);
         // A little late, by what the run's measuring takes to end: the figure errs on the long side.
         ended = SystemTicks();
         figures.PeakMiB = memory.Peak();
@@ -184,7 +185,7 @@ int BoundedOutputRun(const char* argument, TfrmMain& form, const TRunScript& run
     if (const unsigned long long toolEnded = MadeAt(endMark); toolEnded != 0)
         figures.AfterToolMs = static_cast<double>(static_cast<long long>(ended - toolEnded)) / 1e4;
     DeleteFileW(endMark.c_str());
-    std::printf("%.3f %.3f %zu %.3f %.3f\n", figures.PeakMiB, figures.StartMiB, result.LogLength, result.LongestWaitMs,
+    std::printf("%.3f %.3f %zu %.3f %.3f\n", figures.PeakMiB, figures.StartMiB, result.LogLength, result.LongestMessageWaitMs,
                 figures.AfterToolMs);
     Application().DestroyForms();
     return 0;

@@ -1,17 +1,6 @@
 #pragma once
 
-#include <functional>
 #include <string>
-
-class TfrmMain;
-
-// What one run of the scripted tool through the window gives.
-struct TBoundedRun {
-    double Seconds = 0;
-    double LongestWaitMs = 0; // of a message sent to the window during the run
-    size_t LogLength = 0;
-};
-using TRunScript = std::function<TBoundedRun(TfrmMain& form, const std::wstring& script)>;
 
 // Output at the edges, each run in a process of its own, so that the memory of one is not another's:
 // the peak memory and the longest wait of a 600 MB line without a line end against a full log of
@@ -20,6 +9,7 @@ using TRunScript = std::function<TBoundedRun(TfrmMain& form, const std::wstring&
 // again with --bounded=KIND for each run.
 void PrintBoundedOutput(int rounds);
 
-// With --bounded=KIND, this process makes that one run through form, and prints its figures.
+// With --bounded=KIND, this process makes that one run through the window, with the Unpack request
+// of input, and prints its figures.
 bool IsBoundedOutputRun(int argc, char** argv);
-int BoundedOutputRun(const char* argument, TfrmMain& form, const TRunScript& run);
+int BoundedOutputRun(const char* argument, const std::wstring& input);

@@ -12,15 +12,20 @@
 //   waitfor:PATH             pause until PATH exists, 20 s at most
 //   ifbroken:PATH            from now on, when a write fails, create PATH and end with 101
 //   report:PATH              write into PATH the longest time one write has taken so far, in microseconds
+//   cputime:PATH             write into PATH the CPU time this program has used so far, in microseconds
 //   grandchild:STEPS         start this program again with STEPS (split at ';'), sharing the output, and
 //                            do not wait for it
 //   waitparent:              in a grandchild: pause until the program that started it has ended, 20 s at most
 //   writehandle:VALUE:TEXT   write TEXT to the handle of that decimal value, which the program may not hold
 //   echoinput:               read standard input to its end and write what came to stdout
 //   closeout:                close standard output and standard error, and go on without them
+//   self:PATH                write into PATH this program's full path, in UTF-8
 //   exit:CODE                end with CODE (decimal, may be negative)
 // Started as the packer tool (first argument "unpack" or "pack"), it takes its steps instead from the
 // environment variable PELLWICK_TOOL_SCRIPT, one per line.
+#include "u_ProgramFolder.h"
+#include "u_TextCodec.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -96,9 +101,8 @@ void Write(DWORD stream, const std::string& bytes)
     }
 }
 
-void Report(const std::wstring& path)
+void WriteInto(const std::wstring& path, const std::string& text)
 {
-    const std::string text = std::to_string(LongestWriteUs);
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
     WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -133,9 +137,7 @@ void StartGrandchild(const std::wstring& steps)
     HANDLE process = nullptr;
     DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &process, SYNCHRONIZE, TRUE, 0);
     SetEnvironmentVariableW(ParentVariable, std::to_wstring(reinterpret_cast<UINT_PTR>(process)).c_str());
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring commandLine = L"\"" + std::wstring(self) + L"\"";
+    std::wstring commandLine = L"\"" + ProgramPath() + L"\"";
     size_t start = 0;
     for (size_t end = 0; (end = steps.find(L';', start)) != std::wstring::npos; start = end + 1)
         commandLine += L" \"" + steps.substr(start, end - start) + L"\"";
@@ -239,7 +241,15 @@ int wmain(int argc, wchar_t** argv)
         } else if (verb == L"ifbroken") {
             BrokenMark = rest;
         } else if (verb == L"report") {
-            Report(rest);
+            WriteInto(rest, std::to_string(LongestWriteUs));
+        } else if (verb == L"cputime") {
+            FILETIME created, exited, kernel, user;
+            GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+            const auto units = [](const FILETIME& time) {
+                return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                                              time.dwLowDateTime);
+            };
+            WriteInto(rest, std::to_string((units(kernel) + units(user)) / 10));
         } else if (verb == L"grandchild") {
             StartGrandchild(rest);
         } else if (verb == L"waitparent") {
@@ -248,6 +258,8 @@ int wmain(int argc, wchar_t** argv)
             const std::string text = Unescape(rest.substr(second + 1));
             DWORD written = 0;
             WriteFile(HandleOf(rest.substr(0, second)), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        } else if (verb == L"self") {
+            WriteInto(rest, ToUtf8(ProgramPath()));
         } else if (verb == L"echoinput") {
             char buffer[4096];
             DWORD count = 0;

@@ -16,6 +16,19 @@ THandle NewEvent(bool signalled = false)
     return event;
 }
 
+// Sets or resets an event whose state the caller keeps, only where that changes it: each call is a
+// round trip through the system (under Wine, through its server), and the owner takes often.
+void SetSignalled(HANDLE event, bool& signalled, bool signal)
+{
+    if (signalled == signal)
+        return;
+    if (signal)
+        SetEvent(event);
+    else
+        ResetEvent(event);
+    signalled = signal;
+}
+
 // Where a wait on the program, the stop and one more event (if any) ended.
 enum class TWoke { Ended, Stopped, Event, TimedOut };
 
@@ -205,10 +218,9 @@ bool TPipeReader::Keep(const TRead& read, const std::string& buffer)
         const std::lock_guard lock(FLock);
         FQueue.emplace_back(buffer, 0, read.Count);
         FQueued += read.Count;
-        if (FQueue.size() == 1)
-            SetEvent(FReady.Get());
+        SetSignalled(FReady.Get(), FReadySignalled, true);
         if (FQueued >= FBound)
-            ResetEvent(FRoom.Get());
+            SetSignalled(FRoom.Get(), FRoomSignalled, false);
         return true;
     }
     case TReadStep::Again:
@@ -230,7 +242,7 @@ void TPipeReader::Finish(std::wstring failure)
     const std::lock_guard lock(FLock);
     FFailure = std::move(failure);
     FFinished = true;
-    SetEvent(FReady.Get());
+    SetSignalled(FReady.Get(), FReadySignalled, true);
 }
 
 std::string TPipeReader::Take(size_t most)
@@ -253,9 +265,9 @@ std::string TPipeReader::Take(size_t most)
     }
     FQueued -= taken.size();
     if (FQueue.empty() && !FFinished)
-        ResetEvent(FReady.Get());
+        SetSignalled(FReady.Get(), FReadySignalled, false);
     if (FQueued < FBound)
-        SetEvent(FRoom.Get());
+        SetSignalled(FRoom.Get(), FRoomSignalled, true);
     if (taken.empty() && FFinished && !FFailure.empty())
         throw EConsoleAppRunner(FFailure);
     return taken;

@@ -112,8 +112,12 @@ private:
     size_t FQueued = 0;
     size_t FBound;
     size_t FPipeSize;
+    // The states of FRoom and FReady, changed under FLock.
+    bool FRoomSignalled = true;
+    bool FReadySignalled = false;
     bool FFinished = false;
     std::atomic<int> FOwnerBusy = 0;
     std::wstring FFailure;
+    // Last of the members: the thread starts once every other member is made, and uses them all.
     std::thread FThread;
 };

@@ -33,6 +33,9 @@ public:
     // cleared). While the view shows the last line, it goes on showing it; once the user has scrolled
     // up, the view stays where it is. Gives false once the log is full.
     bool Append(const std::wstring& text, TOutputKind kind = TOutputKind::Program);
+    // Draws at once what a redraw that is due would draw, scroll bars included: the end of a run shows
+    // its last line without waiting for the next redraw.
+    void Update();
     int LineCount() const { return static_cast<int>(FModel.LineCount()); }
     std::wstring_view Line(size_t index) const { return FModel.Line(index); }
     std::wstring SelectedText() const;

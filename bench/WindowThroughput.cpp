@@ -259,8 +259,8 @@ void MeasureThroughput(TfrmMain& form, const TBenchOptions& options)
     ratioInProcess.Print();
     references.Print(true);
     seconds32.Print();
-    ownSeconds.Print();
-    inProcessSeconds.Print();
+    ownSeconds.Print(true);
+    inProcessSeconds.Print(true);
     ownKiBPerRead.Print();
     inProcessKiBPerRead.Print();
     seconds16.Print();
@@ -270,7 +270,7 @@ void MeasureThroughput(TfrmMain& form, const TBenchOptions& options)
     paintDelay.Print();
     paintDelay2.Print();
     windowCpu.Print();
-    plainCpu.Print();
+    plainCpu.Print(true);
     cpuRatio.Print();
     if (everyCpuKnown) {
         toolCpu.Print();
@@ -278,7 +278,7 @@ void MeasureThroughput(TfrmMain& form, const TBenchOptions& options)
         serverCpu.Print();
         plainServerCpu.Print();
         inProcessServerCpu.Print();
-        allCpuRatio.Print();
+        allCpuRatio.Print(true);
     } else {
         std::printf("the tool's or Wine's server's CPU time is unknown (scripts/bench sets PELLWICK_WINESERVER_PID)\n");
     }
@@ -337,7 +337,7 @@ int main(int argc, char** argv)
         return FirstRunOnly(input);
     const TBenchOptions options = ParseOptions(argc, argv);
     std::printf("Through the window: %d rounds%s\n", options.Rounds,
-                options.TwoCpus ? ", pinned to two CPUs (taskset -c 0,1)" : ", the CPUs free");
+                options.TwoCpus ? ", pinned to two CPUs" : ", the CPUs free");
     TfrmMain& form = OpenForm(input);
     const double committedAtStart = CommittedMiB(false);
 

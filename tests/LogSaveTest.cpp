@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 #include "u_Exception.h"
 #include "u_FileSystem.h"
+#include "u_Handle.h"
 #include "u_SystemText.h"
 #include "u_TextCodec.h"
 #include "u_TextFile.h"
@@ -112,6 +113,84 @@ TEST_P(SaveTextFileFailure, SaysWhyWithThePathAndLeavesNoFile)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveTextFileFailure, ::testing::ValuesIn(FailureCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+std::string SaveFailure(const std::wstring& path)
+{
+    try {
+        SaveTextFile(TextOf({L"new"}), path);
+    } catch (const Exception& error) {
+        return ToUtf8(error.Message());
+    }
+    return "saved";
+}
+
+TEST(SaveTextFile, RefusesAReadOnlyFileAndLeavesIt)
+{
+    const TTempFolder temp;
+    const std::wstring path = temp.Path() + L"Pellwick.log.txt";
+    WriteFileBytes(path, "old");
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(SaveFailure(path), ToUtf8(L"Cannot save " + path + L": " + SystemErrorText(ERROR_ACCESS_DENIED, path)));
+    EXPECT_EQ(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::wstring>{L"Pellwick.log.txt"});
+}
+
+struct TAttributeCase {
+    const char* Name;
+    DWORD Attributes; // of the file that the save replaces
+};
+
+void PrintTo(const TAttributeCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TAttributeCase AttributeCases[] = {
+    {"Hidden", FILE_ATTRIBUTE_HIDDEN},
+    {"Archive", FILE_ATTRIBUTE_ARCHIVE},
+    {"HiddenArchive", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+    {"System", FILE_ATTRIBUTE_SYSTEM},
+};
+
+class SaveTextFileAttributes : public ::testing::TestWithParam<TAttributeCase> {};
+
+TEST_P(SaveTextFileAttributes, AReplacedFileKeepsItsAttributes)
+{
+    const TAttributeCase& c = GetParam();
+    const TTempFolder temp;
+    const std::wstring path = temp.Path() + L"Pellwick.log.txt";
+    WriteFileBytes(path, "old");
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), c.Attributes));
+    const DWORD kept =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD before = GetFileAttributesW(path.c_str()) & kept;
+    ASSERT_EQ(before & c.Attributes, c.Attributes);
+    SaveTextFile(TextOf({L"new"}), path);
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    // A changed file is marked for the next backup.
+    EXPECT_EQ(GetFileAttributesW(path.c_str()) & kept, before | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::wstring>{L"Pellwick.log.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveTextFileAttributes, ::testing::ValuesIn(AttributeCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST(SaveTextFile, AReplaceThatFailsKeepsTheOldFile)
+{
+    const TTempFolder temp;
+    const std::wstring path = temp.Path() + L"Pellwick.log.txt";
+    WriteFileBytes(path, "old");
+    {
+        // Another program holds the file open and lets nobody else at it.
+        const THandle held(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held.IsOpen());
+        EXPECT_TRUE(SaveFailure(path).starts_with(ToUtf8(L"Cannot save " + path + L": ")));
+    }
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::wstring>{L"Pellwick.log.txt"});
+}
 
 void HoldCtrl(bool down)
 {

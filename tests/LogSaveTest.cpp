@@ -210,7 +210,10 @@ void PressCtrlS(HWND window)
 struct TSaveCase {
     const char* Name;
     int Page;
-    const wchar_t* Field; // the output field of the page, relative to the temporary folder
+    // The page's fields, relative to the temporary folder, where the folders "in", "out" and "packed"
+    // exist: the input (a file on Unpack, a folder on Pack), then the output.
+    const wchar_t* Input;
+    const wchar_t* Output;
     const wchar_t* SavedIn;
     bool FromTheMenu = false; // "Save Log As..." in the log's context menu, else Ctrl+S
 };
@@ -221,9 +224,12 @@ void PrintTo(const TSaveCase& c, std::ostream* out)
 }
 
 const TSaveCase SaveCases[] = {
-    {"UnpackOutputFolder", 0, L"out", L"out\\"},
-    {"PackOutputFilesFolder", 1, L"packed\\dbRoot.v5", L"packed\\"},
-    {"FromTheContextMenu", 0, L"out", L"out\\", true},
+    // Not among the components, which Pack takes as its input.
+    {"UnpackInputFilesFolder", 0, L"in\\dbRoot.v5", L"out", L"in\\"},
+    {"UnpackNearestFolderThatExists", 0, L"in\\gone\\deeper\\dbRoot.v5", L"out", L"in\\"},
+    {"PackOutputFilesFolder", 1, L"out", L"packed\\dbRoot.v5", L"packed\\"},
+    {"PackNearestFolderThatExists", 1, L"out", L"packed\\new\\dbRoot.v5", L"packed\\"},
+    {"FromTheContextMenu", 0, L"in\\dbRoot.v5", L"out", L"in\\", true},
 };
 
 // Opens the log's context menu and picks an item by its access key.
@@ -245,13 +251,13 @@ using LogSaveTest = MainWindowTest;
 
 class LogSaveTable : public MainWindowTest, public ::testing::WithParamInterface<TSaveCase> {};
 
-TEST_P(LogSaveTable, SavesTheLogInTheShownPagesOutputFolder)
+TEST_P(LogSaveTable, SavesTheLogBesideTheShownPagesFile)
 {
     const TSaveCase& c = GetParam();
-    CreateFolders(Temp.Path() + L"out");
-    CreateFolders(Temp.Path() + L"packed");
-    TControl& field = c.Page == 0 ? static_cast<TControl&>(Form->diredtUnpack) : Form->edtOutFilePack;
-    Type(field, Temp.Path() + c.Field);
+    for (const wchar_t* folder : {L"in", L"out", L"packed"})
+        CreateFolders(Temp.Path() + folder);
+    Type(c.Page == 0 ? static_cast<TControl&>(Form->edtOpenFileUnpack) : Form->diredtPack, Temp.Path() + c.Input);
+    Type(c.Page == 0 ? static_cast<TControl&>(Form->diredtUnpack) : Form->edtOutFilePack, Temp.Path() + c.Output);
     ClickTab(c.Page);
     for (const std::wstring& line : NonAsciiLines)
         Form->mmoLog.Append(line == NonAsciiLines.front() ? line : L"\r\n" + line);
@@ -271,7 +277,7 @@ TEST_P(LogSaveTable, SavesTheLogInTheShownPagesOutputFolder)
 TEST_F(LogSaveTest, SavingDuringARunSavesWhatTheLogHoldsThen)
 {
     const std::wstring go = Temp.Path() + L"go";
-    const std::wstring saved = Temp.Path() + L"out\\Pellwick.log.txt";
+    const std::wstring saved = Temp.Path() + L"Pellwick.log.txt"; // beside the input file
     CreateFolders(Temp.Path() + L"out");
     Script(L"out:before the save\\r\\n\nwaitfor:" + go + L"\nout:after the save\\r\\n\nexit:0");
     FillUnpack();

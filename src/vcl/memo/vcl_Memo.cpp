@@ -13,7 +13,6 @@ namespace {
 enum TMenuCommand : UINT_PTR { cmCopy = 1, cmSelectAll = 2, cmFind = 3, cmSaveAs = 4 };
 
 const TFileType LogFileTypes[] = {{L"Text files (*.txt)", L"*.txt"}, {L"All files", L"*.*"}};
-const wchar_t LogFileName[] = L"Pellwick.log.txt";
 
 constexpr UINT_PTR RedrawTimer = 1;
 constexpr UINT_PTR ScrollBarTimer = 2;
@@ -557,8 +556,7 @@ void TMemo::FindAgain(bool down)
 void TMemo::SaveAs()
 {
     const std::wstring path = BrowseForSaveFile(GetAncestor(Handle(), GA_ROOT),
-                                                {OnSaveFolder ? OnSaveFolder() : std::wstring(), LogFileName},
-                                                LogFileTypes, L"txt");
+                                                OnSaveTarget ? OnSaveTarget() : TDialogStart{}, LogFileTypes, L"txt");
     // What the log holds once the user has chosen: output that came while the dialog was open too.
     if (!path.empty())
         SaveTextFile(FModel, path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vcl_Controls.h"
+#include "vcl_DialogStart.h"
 #include "vcl_FindDialog.h"
 #include "vcl_MemoAccessibility.h"
 #include "u_MemoText.h"
@@ -45,8 +46,8 @@ public:
     // The lines that fit whole in the view.
     int VisibleLines() const;
 
-    // Where Save Log As opens: an existing folder, or empty for the dialog's own choice.
-    std::function<std::wstring()> OnSaveFolder;
+    // Where Save Log As opens and the name it offers, as the memo's owner has them when asked.
+    std::function<TDialogStart()> OnSaveTarget;
 
     void SetAccessibleName(std::wstring name) { FAccessibility.SetName(std::move(name)); }
     TInterfacePtr<IRawElementProviderSimple> AutomationProvider() { return FAccessibility.Provider(); }

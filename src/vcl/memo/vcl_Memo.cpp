@@ -3,6 +3,8 @@
 #include "vcl_Application.h"
 #include "vcl_Dialogs.h"
 #include "vcl_EditMargin.h"
+#include "u_Contrast.h"
+#include "u_DialogPlacement.h"
 #include "u_TextFile.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@ const TFileType LogFileTypes[] = {{L"Text files (*.txt)", L"*.txt"}, {L"All file
 constexpr UINT_PTR RedrawTimer = 1;
 constexpr UINT_PTR ScrollBarTimer = 2;
 constexpr UINT RedrawDelayMs = 50;
+constexpr double MinimumSelectionContrast = 3.0;
 
 // Registered once, at the first memo made.
 const wchar_t* MemoWindowClass()
@@ -374,15 +377,32 @@ void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client)
         return FWidths.Extend(drawnX, drawn.substr(0, column - drawnFirst));
     };
     const RECT band{x + columnX(first), y, x + columnX(last) + breakWidth, y + FLineHeight};
-    const bool focused = GetFocus() == Handle();
-    FillRect(dc, &band, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+    const auto [bandColor, textColor] = SelectionColors();
+    const TGdiObject<HBRUSH> brush(CreateSolidBrush(bandColor));
+    FillRect(dc, &band, brush.Get());
     // The selected characters are drawn again, in the selection's colour, where the band lies: they
     // stand exactly where the line put them.
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, band.left, band.top, band.right, band.bottom);
-    SetTextColor(dc, GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetTextColor(dc, textColor);
     drawPart();
     RestoreDC(dc, saved);
+}
+
+std::pair<COLORREF, COLORREF> TMemo::SelectionColors() const
+{
+    // While the Find dialog is open, its match is what the user looks for: it shows as a focused
+    // selection, as in Notepad.
+    if (GetFocus() == Handle() || FFindDialog.Handle())
+        return {GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)};
+    // Greyed, but never so close to the background that it can't be seen (3:1, as for any part of a
+    // control that must be seen), whatever the scheme; the text in it, in whichever of the log's own
+    // colours stands out more.
+    const COLORREF background = GetSysColor(COLOR_WINDOW);
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+    const COLORREF band = FirstStandingOut(background, {GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_GRAYTEXT), text},
+                                           MinimumSelectionContrast);
+    return {band, ContrastRatio(background, band) > ContrastRatio(text, band) ? background : text};
 }
 
 void TMemo::Paint()
@@ -429,7 +449,7 @@ void TMemo::KeyDown(WPARAM key)
             OpenFindDialog();
         break;
     case VK_F3:
-        FindAgain(!extend);
+        FindAgain(extend ? TFindDirection::Opposite : TFindDirection::AsChosen);
         break;
     case 'S':
         if (control)
@@ -530,7 +550,11 @@ void TMemo::OpenFindDialog()
     TTextSearch search = FSearch;
     if (FAnchor != FCaret && FAnchor.Line == FCaret.Line)
         search.What = SelectedText();
+    const bool opening = !FFindDialog.Handle();
     FFindDialog.Show(Handle(), search);
+    // The selection now shows in the highlight colours.
+    if (opening)
+        InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void TMemo::FindAndSelect(const TTextSearch& search, HWND boxOwner)
@@ -538,19 +562,60 @@ void TMemo::FindAndSelect(const TTextSearch& search, HWND boxOwner)
     const TPosition from = search.Down ? std::max(FAnchor, FCaret) : std::min(FAnchor, FCaret);
     if (const auto match = FindInText(FModel, search, from)) {
         Select(match->From, match->To);
+        KeepMatchInSight();
         return;
     }
     const std::wstring message = L"Cannot find \"" + search.What + L"\"";
     MessageBoxW(boxOwner, message.c_str(), Application().Title.c_str(), MB_ICONINFORMATION | MB_OK);
 }
 
-void TMemo::FindAgain(bool down)
+void TMemo::FindAgain(TFindDirection direction)
 {
     if (FSearch.What.empty())
         return OpenFindDialog();
     TTextSearch search = FSearch;
-    search.Down = down;
+    search.Down = FSearch.Down == (direction == TFindDirection::AsChosen);
     FindAndSelect(search, GetAncestor(Handle(), GA_ROOT));
+}
+
+TScreenRect TMemo::CaretLineOnScreen()
+{
+    const RECT text = TextRect();
+    const POINT at = PointOf({FCaret.Line, 0});
+    return {text.left, at.y, text.right, at.y + FLineHeight};
+}
+
+void TMemo::KeepMatchInSight()
+{
+    const HWND dialog = FFindDialog.Handle();
+    if (!dialog)
+        return;
+    RECT shown{};
+    GetWindowRect(dialog, &shown);
+    TScreenRect bounds{shown.left, shown.top, shown.right, shown.bottom};
+    RECT window{};
+    GetWindowRect(GetAncestor(Handle(), GA_ROOT), &window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const TScreenRect workArea{work.left, work.top, work.right, work.bottom};
+    const auto moveTo = [dialog](TScreenPoint place) {
+        SetWindowPos(dialog, nullptr, place.X, place.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    // As word processors do: the dialog moves off the window, else the log scrolls the line out from
+    // under it, else the dialog moves just off the line.
+    if (const auto place = PlaceBesideWindow(bounds, CaretLineOnScreen(),
+                                             {window.left, window.top, window.right, window.bottom}, workArea))
+        return moveTo(*place);
+    if (!Overlap(bounds, CaretLineOnScreen()))
+        return;
+    const RECT text = TextRect();
+    const int row = static_cast<int>(FCaret.Line) - FTopLine;
+    if (const auto free = FreeRow(row, text.top, text.bottom, FLineHeight, bounds.Top, bounds.Bottom))
+        ScrollTo(static_cast<int>(FCaret.Line) - *free, FLeft);
+    if (const auto place = PlaceBesideLine(bounds, CaretLineOnScreen(), workArea))
+        moveTo(*place);
 }
 
 void TMemo::SaveAs()
@@ -570,6 +635,8 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (const auto search = FFindDialog.Request(lParam)) {
             FSearch = *search;
             FindAndSelect(FSearch, FFindDialog.Handle());
+        } else if (!FFindDialog.Handle()) {
+            InvalidateRect(Handle(), nullptr, FALSE);
         }
         return 0;
     }

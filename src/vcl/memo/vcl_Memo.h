@@ -4,6 +4,7 @@
 #include "vcl_DialogStart.h"
 #include "vcl_FindDialog.h"
 #include "vcl_MemoAccessibility.h"
+#include "u_DialogPlacement.h"
 #include "u_MemoText.h"
 #include "vcl_MemoView.h"
 #include "vcl_ScrollBars.h"
@@ -71,6 +72,8 @@ private:
     void SelectAll();
     void CopySelection() const;
     void Paint();
+    // The selection's band and text colours.
+    std::pair<COLORREF, COLORREF> SelectionColors() const;
     void PaintLine(HDC dc, size_t line, int y, const RECT& client);
     // Puts the view at the given line and pixel within the text's bounds, ScrollTo shows it there.
     void ClampView(int topLine, int left);
@@ -100,7 +103,13 @@ private:
     // Looks for the search from the selection on and selects what it finds; else a message box over
     // boxOwner says that there is none.
     void FindAndSelect(const TTextSearch& search, HWND boxOwner);
-    void FindAgain(bool down);
+    // F3 goes on in the direction last chosen in the dialog, Shift+F3 the other way, as in Notepad.
+    enum class TFindDirection { AsChosen, Opposite };
+    void FindAgain(TFindDirection direction);
+    // The line of the caret, across the view, in screen coordinates.
+    TScreenRect CaretLineOnScreen();
+    // Moves the open Find dialog, or scrolls, so that the dialog leaves the match's line in sight.
+    void KeepMatchInSight();
     void SaveAs();
 
     HFONT FFont = nullptr; // as an edit box, the memo keeps the font it is given but does not own it

@@ -13,6 +13,7 @@ namespace {
 
 const wchar_t LogText[] = L"Unpacking component 1\r\nComponent 2 written\r\nthe components\r\nlast component";
 
+// A key pressed in a window, through the message loop, where the window's shortcuts are.
 void PressOn(HWND window, WPARAM key, bool control, bool shift = false)
 {
     BYTE keys[256];
@@ -20,7 +21,8 @@ void PressOn(HWND window, WPARAM key, bool control, bool shift = false)
     keys[VK_CONTROL] = static_cast<BYTE>(control ? 0x80 : 0);
     keys[VK_SHIFT] = static_cast<BYTE>(shift ? 0x80 : 0);
     SetKeyboardState(keys);
-    SendMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    Application().ProcessMessages();
     keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
     SetKeyboardState(keys);
 }

@@ -200,10 +200,12 @@ void HoldCtrl(bool down)
     SetKeyboardState(keys);
 }
 
+// Through the message loop, where the window's shortcuts are.
 void PressCtrlS(HWND window)
 {
     HoldCtrl(true);
-    SendMessageW(window, WM_KEYDOWN, 'S', 1);
+    PostMessageW(window, WM_KEYDOWN, 'S', 1);
+    Application().ProcessMessages();
     HoldCtrl(false);
 }
 

@@ -68,6 +68,11 @@ TfrmMain::TfrmMain()
     btnExit.OnClick = [this](TObject& sender) { btnExitClick(sender); };
     mmoLog.SetAccessibleName(L"Log");
     mmoLog.OnSaveTarget = [this] { return LogSaveTarget(); };
+    // The log's keys work wherever the focus is, as in Notepad: after a run it is on Run or in a field.
+    SetShortcuts({{'F', FCONTROL, [this] { mmoLog.OpenFindDialog(); }},
+                  {VK_F3, 0, [this] { mmoLog.FindAgain(TMemo::TFindDirection::AsChosen); }},
+                  {VK_F3, FSHIFT, [this] { mmoLog.FindAgain(TMemo::TFindDirection::Opposite); }},
+                  {'S', FCONTROL, [this] { mmoLog.SaveAs(); }}});
 }
 
 void TfrmMain::FormCreate(TObject&)

@@ -444,17 +444,6 @@ void TMemo::KeyDown(WPARAM key)
         if (control)
             CopySelection();
         break;
-    case 'F':
-        if (control)
-            OpenFindDialog();
-        break;
-    case VK_F3:
-        FindAgain(extend ? TFindDirection::Opposite : TFindDirection::AsChosen);
-        break;
-    case 'S':
-        if (control)
-            SaveAs();
-        break;
     case VK_LEFT:
         if (!control && !extend && from != to)
             MoveCaret(from, false);
@@ -727,8 +716,13 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         KeyDown(wParam);
         return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE: {
+        // Enter in the log is the log's, where it does nothing: a stray one must not start a run,
+        // which empties the log.
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        const bool enter = key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN;
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | (enter ? DLGC_WANTMESSAGE : 0);
+    }
     case WM_SETFOCUS:
         CreateCaret(Handle(), nullptr, FCaretWidth, FLineHeight);
         UpdateCaret();

@@ -19,7 +19,7 @@
 
 // The log view: lines of text with both scroll bars, which the user can scroll, select and copy
 // (Ctrl+A, Ctrl+C, or the context menu), with the caret, keys, mouse and wheel of an edit box, and
-// search (Ctrl+F, F3, Shift+F3) and save (Ctrl+S). Adding text costs what the added text costs,
+// search and save, which its owner gives keys of the window (Ctrl+F, F3, Shift+F3, Ctrl+S). Adding text costs what the added text costs,
 // however much the memo already holds, and painting costs only the lines in view. It answers
 // WM_GETTEXT, WM_SETTEXT, EM_SETLIMITTEXT, WM_SETFONT and WM_GETFONT as an edit box does.
 class TMemo : public TControl, public IMemoView {
@@ -46,6 +46,14 @@ public:
     int TopLine() const { return FTopLine; }
     // The lines that fit whole in the view.
     int VisibleLines() const;
+
+    // Find (Ctrl+F), the system's Find dialog, with the selection within a line as what to find.
+    void OpenFindDialog();
+    // F3 goes on in the direction last chosen in the dialog, Shift+F3 the other way, as in Notepad.
+    enum class TFindDirection { AsChosen, Opposite };
+    void FindAgain(TFindDirection direction);
+    // Save Log As (Ctrl+S): the system's Save dialog, then the log's text, as it is then, to the file.
+    void SaveAs();
 
     // Where Save Log As opens and the name it offers, as the memo's owner has them when asked.
     std::function<TDialogStart()> OnSaveTarget;
@@ -99,18 +107,13 @@ private:
     void Wheel(int delta, bool horizontal);
     void FontChanged(bool redraw);
     void ShowContextMenu(LPARAM at);
-    void OpenFindDialog();
     // Looks for the search from the selection on and selects what it finds; else a message box over
     // boxOwner says that there is none.
     void FindAndSelect(const TTextSearch& search, HWND boxOwner);
-    // F3 goes on in the direction last chosen in the dialog, Shift+F3 the other way, as in Notepad.
-    enum class TFindDirection { AsChosen, Opposite };
-    void FindAgain(TFindDirection direction);
     // The line of the caret, across the view, in screen coordinates.
     TScreenRect CaretLineOnScreen();
     // Moves the open Find dialog, or scrolls, so that the dialog leaves the match's line in sight.
     void KeepMatchInSight();
-    void SaveAs();
 
     HFONT FFont = nullptr; // as an edit box, the memo keeps the font it is given but does not own it
     TMemoText FModel;

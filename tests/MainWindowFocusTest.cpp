@@ -748,7 +748,7 @@ TEST_P(ShortcutTable, TheLogsKeysWorkWhereverTheFocusIs)
     EXPECT_EQ(selectionStart(), (TTextPosition{0, 10}));
     SetFocus(focus);
 
-    PressInLoop({VK_F3});
+    PressInLoop(TKey{VK_F3});
     EXPECT_EQ(selectionStart(), (TTextPosition{1, 0})) << "F3";
     PressInLoop({VK_F3, Shift});
     EXPECT_EQ(selectionStart(), (TTextPosition{0, 10})) << "Shift+F3";

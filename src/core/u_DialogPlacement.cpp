@@ -66,6 +66,8 @@ std::optional<TScreenPoint> PlaceBesideLine(const TScreenRect& dialog, const TSc
 std::optional<int> FreeRow(int wanted, long top, long bottom, long rowHeight, long coveredTop, long coveredBottom)
 {
     std::optional<int> nearest;
+    if (rowHeight <= 0)
+        return nearest;
     for (int row = 0; top + (row + 1) * rowHeight <= bottom; ++row) {
         const long rowTop = top + row * rowHeight;
         const bool free = rowTop + rowHeight <= coveredTop || rowTop >= coveredBottom;

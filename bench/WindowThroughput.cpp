@@ -8,6 +8,7 @@
 // full log, and the size of Pellwick.exe.
 #include "BenchSupport.h"
 #include "frm_Main.h"
+#include "u_ProgramFolder.h"
 #include "vcl_Application.h"
 
 #include <windows.h>

@@ -20,19 +20,12 @@ constexpr UINT_PTR ScrollBarTimer = 2;
 constexpr UINT RedrawDelayMs = 50;
 constexpr double MinimumSelectionContrast = 3.0;
 
-// Registered once, at the first memo made.
 const wchar_t* MemoWindowClass()
 {
-    static const wchar_t* const name = [] {
-        WNDCLASSEXW windowClass{};
+    return BoundWindowClass<TMemo>(L"PellwickMemo", [](WNDCLASSEXW& windowClass) {
         windowClass.style = CS_DBLCLKS;
-        windowClass.lpfnWndProc = BoundWindowProc<TMemo>;
         windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-        windowClass.lpszClassName = L"PellwickMemo";
-        RegisterWindowClass(windowClass);
-        return windowClass.lpszClassName;
-    }();
-    return name;
+    });
 }
 
 bool KeyIsDown(int key)

@@ -22,7 +22,7 @@ constexpr double MinimumSelectionContrast = 3.0;
 
 const wchar_t* MemoWindowClass()
 {
-    return BoundWindowClass<TMemo>(L"PellwickMemo", [](WNDCLASSEXW& windowClass) {
+    return BoundWindowClass<TMemo>(L"TMemo", [](WNDCLASSEXW& windowClass) {
         windowClass.style = CS_DBLCLKS;
         windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
     });

@@ -26,6 +26,7 @@ struct TSearchCase {
     bool Down;
     TTextPosition From;
     TTextPosition Found; // line None: no match
+    TTextPosition FoundEnd{None, 0}; // line None: the length of What after Found, on its line
 };
 
 void PrintTo(const TSearchCase& c, std::ostream* out)
@@ -67,7 +68,17 @@ const TSearchCase SearchCases[] = {
     {"WholeWordWithBlanksInside", L"an unpacked file", L"unpacked file", false, true, true, {0, 0}, {0, 3}},
     {"AcrossALineBreakIsNone", L"compo\nnent", L"componen", false, false, true, {0, 0}, {None, 0}},
     {"AcrossALineBreakIsNoneUp", L"compo\nnent", L"ponen", false, false, false, {1, 3}, {None, 0}},
-    {"ABreakInWhatMatchesNothing", L"compo\nnent", L"compo\r\nnent", false, false, true, {0, 0}, {None, 0}},
+    {"ABreakInWhatMatchesALineBreak", L"compo\nnent", L"compo\r\nnent", false, false, true, {0, 0}, {0, 0}, {1, 4}},
+    {"ABreakInWhatMatchesALineBreakUp", L"x\ncompo\nnent", L"O\r\nN", false, false, false, {2, 4}, {1, 4}, {2, 1}},
+    {"AWholeWordHoldsNoLineBreak", L"compo\nnent", L"compo\r\nnent", false, true, true, {0, 0}, {None, 0}},
+    {"PartOfABreakAtTheEndTakesItWhole", L"ab\ncd", L"b\r", false, false, true, {0, 0}, {0, 1}, {1, 0}},
+    {"PartOfABreakAtTheStartTakesItWhole", L"ab\ncd", L"\ncd", false, false, true, {0, 0}, {0, 2}, {1, 2}},
+    {"ABreakAloneFindsTheNextOne", L"ab\ncd\nef", L"\r\n", false, false, true, {1, 0}, {1, 2}, {2, 0}},
+    {"NoBreakAfterTheLastLine", L"ab", L"b\r\n", false, false, true, {0, 0}, {None, 0}},
+    {"NotTheLowHalfOfAPair", L"\U0001F600", L"\xDE00", false, false, true, {0, 0}, {None, 0}},
+    {"NotTheHighHalfOfAPair", L"\U0001F600", L"\xD83D", true, false, true, {0, 0}, {None, 0}},
+    {"ALoneSurrogateIsACharacter", L"\U0001F600 \xDE00", L"\xDE00", true, false, true, {0, 0}, {0, 3}},
+    {"APairIsFoundWhole", L"x\U0001F600", L"\U0001F600", false, false, false, {0, 3}, {0, 1}},
     {"OverlappingDown", L"aaa", L"aa", false, false, true, {0, 1}, {0, 1}},
     {"OverlappingUp", L"aaa", L"aa", false, false, false, {0, 3}, {0, 1}},
     {"LongerThanEveryLine", L"ab\ncd", L"abcd", false, false, true, {0, 0}, {None, 0}},
@@ -84,11 +95,49 @@ TEST_P(TextSearchTable, FindsWhatNotepadFinds)
     const auto found = FindInText(TextOf(c.Text), {c.What, c.MatchCase, c.WholeWord, c.Down}, c.From);
     std::optional<TTextMatch> expected;
     if (c.Found.Line != None)
-        expected = TTextMatch{c.Found, {c.Found.Line, c.Found.Column + std::wstring_view(c.What).size()}};
+        expected = TTextMatch{c.Found, c.FoundEnd.Line != None
+                                           ? c.FoundEnd
+                                           : TTextPosition{c.Found.Line, c.Found.Column + std::wstring_view(c.What).size()}};
     EXPECT_EQ(found, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextSearchTable, ::testing::ValuesIn(SearchCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// Within a range, as UI Automation's FindText asks: down the first match, up the last, both whole
+// inside the range.
+TEST(TextSearch, FindsWithinARange)
+{
+    const TMemoText text = TextOf(L"one two\ntwo one\none");
+    struct TCase {
+        const wchar_t* What;
+        bool Down;
+        TTextPosition Start;
+        TTextPosition End;
+        std::optional<TTextMatch> Found;
+    };
+    const TCase cases[] = {
+        {L"one", true, {0, 1}, {2, 3}, TTextMatch{{1, 4}, {1, 7}}},
+        {L"one", false, {0, 0}, {2, 2}, TTextMatch{{1, 4}, {1, 7}}},
+        {L"one", false, {0, 0}, {2, 3}, TTextMatch{{2, 0}, {2, 3}}},
+        {L"two", true, {0, 5}, {1, 2}, std::nullopt},
+        {L"two", false, {0, 4}, {0, 7}, TTextMatch{{0, 4}, {0, 7}}},
+        {L"o\r\nt", true, {0, 0}, {1, 1}, TTextMatch{{0, 6}, {1, 1}}},
+        {L"o\r\nt", true, {0, 0}, {1, 0}, std::nullopt},
+        {L"ONE", true, {1, 0}, {1, 7}, TTextMatch{{1, 4}, {1, 7}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.What)));
+        EXPECT_EQ(FindInText(text, {c.What, false, false, c.Down}, c.Start, c.End), c.Found);
+    }
+}
+
+// Case is ignored as the system lowers each unit: the long s lowers to itself, though it raises to S.
+TEST(TextSearch, IgnoresCaseAsTheSystemLowersEachCharacter)
+{
+    const TMemoText text = TextOf(L"\u017F and S");
+    EXPECT_EQ(FindInText(text, {L"s", false, false, true}, {0, 0}), (TTextMatch{{0, 6}, {0, 7}}));
+    EXPECT_EQ(FindInText(text, {L"s", true, false, true}, {0, 0}), std::nullopt);
+}
 
 } // namespace

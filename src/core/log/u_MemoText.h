@@ -14,9 +14,9 @@
 enum class TTextUnit { Character, Word, Line, Document };
 
 // The log's text, with no window: lines, the positions between their characters, and the rules that
-// keys, mouse, copy and UI Automation share. A line break is the two characters CR LF everywhere: in
-// lengths, in the text between two positions, and in steps by character, where it is taken whole (no
-// position lies inside one).
+// keys, mouse, copy and UI Automation share. A line break is the two characters CR LF in lengths,
+// offsets and the text between two positions, and one unit in steps by character: no position lies
+// inside one. A surrogate pair is one character too, and no position lies between its halves.
 //
 // A word ends where a space or a tab follows a character that is neither, and at the end of a line.
 // Words start at the start of every line, at the end of every line (a line break is a word of its
@@ -57,8 +57,9 @@ public:
     // The unit around a position: from its start to the start of the next.
     std::pair<TPosition, TPosition> UnitAround(TPosition position, TTextUnit unit) const noexcept;
     // Moves a position by count units (back when negative) as far as the text allows, and gives the
-    // count moved: in characters for TTextUnit::Character, a line break counting two. Moved by whole
-    // units, it stops short of the end of the text where no unit begins there.
+    // units moved, never more than asked: a line break and a surrogate pair are one character each.
+    // Moved by whole units, it stops short of the end of the text where no unit begins there. Costs
+    // a look at the characters passed over, a word at a time, and nothing per line skipped by lines.
     int Move(TPosition& position, TTextUnit unit, int count, bool wholeUnits = false) const noexcept;
     // Whether a word's edge lies at a position: where a space or a tab meets a character that is
     // neither, and at either end of a line. Whole-word search matches from one edge to another.
@@ -79,7 +80,7 @@ public:
     TPosition Append(std::wstring_view text, size_t keepFree = 0);
 
 private:
-    static bool IsBlank(wchar_t c) noexcept { return c == L' ' || c == L'\t'; }
+    int MoveByLines(TPosition& position, int count, bool wholeUnits) const noexcept;
     bool IsWordStart(TPosition position) const noexcept;
     // Drops the text of the last line, for a lone CR; from, where the appended text starts, follows.
     void DropLastLine(TPosition& from) noexcept;

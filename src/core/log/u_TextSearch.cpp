@@ -1,9 +1,15 @@
 #include "u_TextSearch.h"
 
+#include "u_Utf16.h"
+
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -20,104 +26,180 @@ const wchar_t* LowerCaseTable()
     return table->data();
 }
 
-// Compares the characters of a line with the sought text, both in place.
+constexpr std::uint64_t Ones = 0x0001000100010001u;
+constexpr std::uint64_t Highs = 0x8000800080008000u;
+constexpr size_t Step = sizeof(std::uint64_t) / sizeof(wchar_t);
+
+// A place in the text with its line breaks: columns past a line's characters are its CR, then its LF.
+struct TPlace {
+    size_t Line = 0;
+    size_t Column = 0;
+};
+
+// Compares the text with the sought text in place, and finds where a match may start: where the
+// first character matches, found four units at a time.
 class TMatcher {
 public:
     TMatcher(const TMemoText& text, const TTextSearch& search)
         : FText(text), FWhat(search.What), FLower(search.MatchCase ? nullptr : LowerCaseTable()),
-          FFirst(Fold(search.What.front())), FWholeWord(search.WholeWord)
+          FWholeWord(search.WholeWord)
     {
+        const wchar_t first = Fold(FWhat.front());
+        if (!FLower) {
+            FFirsts.push_back(first);
+            return;
+        }
+        for (size_t c = 0; c < 0x10000; ++c)
+            if (FLower[c] == first)
+                FFirsts.push_back(static_cast<wchar_t>(c));
     }
 
-    // The first match in a line starting at or after from, or npos.
-    size_t Next(size_t lineIndex, size_t from) const
-    {
-        const std::wstring_view line = FText.Line(lineIndex);
-        for (size_t at = Candidate(line, from, true); at != std::wstring_view::npos;
-             at = Candidate(line, at + 1, true))
-            if (Fits(lineIndex, line, at))
-                return at;
-        return std::wstring_view::npos;
-    }
+    bool StartsWithBreak() const { return FWhat.front() == L'\r' || FWhat.front() == L'\n'; }
 
-    // The last match in a line ending at or before end, or npos.
-    size_t Previous(size_t lineIndex, size_t end) const
+    // The first place in a line's characters from from to last (both included) where a match may
+    // start, or npos; going back, the last one at or before from, down to last.
+    size_t Candidate(std::wstring_view line, size_t from, size_t last, bool forward) const
     {
-        const std::wstring_view line = FText.Line(lineIndex);
-        if (end < FWhat.size())
+        if (forward) {
+            for (size_t at = from; at <= last;) {
+                if (last + 1 - at >= Step && FFirsts.size() <= Step && !MayHold(line.data() + at)) {
+                    at += Step;
+                    continue;
+                }
+                for (const size_t end = std::min(at + Step, last + 1); at < end; ++at)
+                    if (IsFirst(line[at]))
+                        return at;
+            }
             return std::wstring_view::npos;
-        for (size_t at = Candidate(line, end - FWhat.size(), false); at != std::wstring_view::npos;
-             at = at == 0 ? std::wstring_view::npos : Candidate(line, at - 1, false))
-            if (Fits(lineIndex, line, at))
-                return at;
+        }
+        for (size_t after = from + 1; after > last;) {
+            if (after - last >= Step && FFirsts.size() <= Step && !MayHold(line.data() + after - Step)) {
+                after -= Step;
+                continue;
+            }
+            for (const size_t end = after - std::min(Step, after - last); after > end;)
+                if (IsFirst(line[--after]))
+                    return after;
+        }
         return std::wstring_view::npos;
+    }
+
+    // The match that starts at a place, from its start to its end; none where the text differs.
+    std::optional<TTextMatch> At(TPlace place) const
+    {
+        const size_t lastLine = FText.LineCount() - 1;
+        const TPlace first = place;
+        std::wstring_view line = FText.Line(place.Line);
+        for (const wchar_t sought : FWhat) {
+            if (place.Line == lastLine && place.Column >= line.size())
+                return std::nullopt;
+            const wchar_t c = place.Column < line.size() ? line[place.Column]
+                              : place.Column == line.size() ? L'\r'
+                                                             : L'\n';
+            if (Fold(c) != Fold(sought))
+                return std::nullopt;
+            if (++place.Column == line.size() + TMemoText::LineBreakLength) {
+                line = FText.Line(++place.Line);
+                place.Column = 0;
+            }
+        }
+        const std::wstring_view firstLine = FText.Line(first.Line);
+        // Part of a line break is taken whole: a start in it is its start, an end in it its end.
+        const TTextMatch match{{first.Line, std::min(first.Column, firstLine.size())},
+                               place.Column > line.size() ? TTextPosition{place.Line + 1, 0}
+                                                          : TTextPosition{place.Line, place.Column}};
+        if (SplitsSurrogatePair(firstLine, match.From.Column) ||
+            SplitsSurrogatePair(FText.Line(match.To.Line), match.To.Column))
+            return std::nullopt;
+        if (FWholeWord && (match.To.Line != match.From.Line || !FText.IsWordEdge(match.From) ||
+                           !FText.IsWordEdge(match.To)))
+            return std::nullopt;
+        return match;
     }
 
 private:
     wchar_t Fold(wchar_t c) const { return FLower ? FLower[static_cast<unsigned short>(c)] : c; }
+    bool IsFirst(wchar_t c) const { return std::find(FFirsts.begin(), FFirsts.end(), c) != FFirsts.end(); }
 
-    // The next place, going forward from or back from start, where the whole text would fit and
-    // the first character matches.
-    size_t Candidate(std::wstring_view line, size_t start, bool forward) const
+    // Whether any of four units is one a match may start with.
+    bool MayHold(const wchar_t* units) const
     {
-        if (line.size() < FWhat.size())
-            return std::wstring_view::npos;
-        const size_t lastStart = line.size() - FWhat.size();
-        if (forward) {
-            if (!FLower)
-                return line.substr(0, lastStart + 1).find(FFirst, start);
-            for (size_t at = start; at <= lastStart; ++at)
-                if (Fold(line[at]) == FFirst)
-                    return at;
-            return std::wstring_view::npos;
+        std::uint64_t word = 0;
+        std::memcpy(&word, units, sizeof(word));
+        for (const wchar_t c : FFirsts) {
+            const std::uint64_t tested = word ^ (Ones * static_cast<unsigned short>(c));
+            if (((tested - Ones) & ~tested & Highs) != 0)
+                return true;
         }
-        for (size_t at = std::min(start, lastStart) + 1; at-- > 0;)
-            if (Fold(line[at]) == FFirst)
-                return at;
-        return std::wstring_view::npos;
-    }
-
-    bool Fits(size_t lineIndex, std::wstring_view line, size_t at) const
-    {
-        for (size_t i = 1; i < FWhat.size(); ++i)
-            if (Fold(line[at + i]) != Fold(FWhat[i]))
-                return false;
-        return !FWholeWord ||
-               (FText.IsWordEdge({lineIndex, at}) && FText.IsWordEdge({lineIndex, at + FWhat.size()}));
+        return false;
     }
 
     const TMemoText& FText;
     std::wstring_view FWhat;
     const wchar_t* FLower;
-    wchar_t FFirst;
     bool FWholeWord;
+    std::vector<wchar_t> FFirsts; // the units that fold to the first sought one
 };
 
 } // namespace
 
 std::optional<TTextMatch> FindInText(const TMemoText& text, const TTextSearch& search, TTextPosition from)
 {
-    if (search.What.empty())
+    const TTextPosition at = text.InText(from);
+    return search.Down ? FindInText(text, search, at, text.End()) : FindInText(text, search, {}, at);
+}
+
+std::optional<TTextMatch> FindInText(const TMemoText& text, const TTextSearch& search, TTextPosition start,
+                                     TTextPosition end)
+{
+    if (search.What.empty() || end < start)
         return std::nullopt;
     const TMatcher matcher(text, search);
-    const auto match = [&search](size_t line, size_t column) {
-        return TTextMatch{{line, column}, {line, column + search.What.size()}};
-    };
-    const size_t count = text.LineCount();
-    if (search.Down) {
-        for (size_t line = from.Line; line < count; ++line) {
-            const size_t start = line == from.Line ? from.Column : 0;
-            if (start > text.Line(line).size())
-                continue;
-            if (const size_t at = matcher.Next(line, start); at != std::wstring_view::npos)
-                return match(line, at);
+    const size_t length = search.What.size();
+    const size_t lastLine = text.LineCount() - 1;
+    // The places in a line where a match may start, in the order of the search.
+    const auto findInLine = [&](size_t lineIndex) -> std::optional<TTextMatch> {
+        const std::wstring_view line = text.Line(lineIndex);
+        const size_t first = lineIndex == start.Line ? start.Column : 0;
+        const auto fits = [&](size_t column) -> std::optional<TTextMatch> {
+            auto match = matcher.At({lineIndex, column});
+            if (match && start <= match->From && match->To <= end)
+                return match;
+            return std::nullopt;
+        };
+        if (matcher.StartsWithBreak()) {
+            if (lineIndex == lastLine)
+                return std::nullopt;
+            const size_t column = line.size() + (search.What.front() == L'\n' ? 1 : 0);
+            return fits(column);
         }
+        // On the last line searched, a match lies in the line's characters up to the end.
+        if (line.empty() || (lineIndex == end.Line && end.Column < length))
+            return std::nullopt;
+        const size_t last = lineIndex == end.Line ? std::min(line.size() - 1, end.Column - length) : line.size() - 1;
+        if (first > last)
+            return std::nullopt;
+        if (search.Down) {
+            for (size_t at = matcher.Candidate(line, first, last, true); at != std::wstring_view::npos;
+                 at = at == last ? std::wstring_view::npos : matcher.Candidate(line, at + 1, last, true))
+                if (auto match = fits(at))
+                    return match;
+            return std::nullopt;
+        }
+        for (size_t at = matcher.Candidate(line, last, first, false); at != std::wstring_view::npos;
+             at = at == first ? std::wstring_view::npos : matcher.Candidate(line, at - 1, first, false))
+            if (auto match = fits(at))
+                return match;
+        return std::nullopt;
+    };
+    if (search.Down) {
+        for (size_t line = start.Line; line <= end.Line; ++line)
+            if (auto match = findInLine(line))
+                return match;
         return std::nullopt;
     }
-    for (size_t line = std::min(from.Line, count - 1) + 1; line-- > 0;) {
-        const size_t end = line == from.Line ? std::min(from.Column, text.Line(line).size()) : text.Line(line).size();
-        if (const size_t at = matcher.Previous(line, end); at != std::wstring_view::npos)
-            return match(line, at);
-    }
+    for (size_t line = end.Line + 1; line-- > start.Line;)
+        if (auto match = findInLine(line))
+            return match;
     return std::nullopt;
 }

@@ -105,18 +105,8 @@ std::wstring TMemoText::Text(TPosition from, TPosition to, size_t maxLength) con
     if (to <= from)
         return text;
     text.reserve(std::min(maxLength, OffsetOf(to) - OffsetOf(from)));
-    for (TPosition at = from;; at = {at.Line + 1, 0}) {
-        const std::wstring_view line = Line(at.Line);
-        const size_t room = maxLength - text.size();
-        const size_t count = (at.Line == to.Line ? to.Column : line.size()) - at.Column;
-        size_t taken = std::min(count, room);
-        if (taken < count && SplitsSurrogatePair(line, at.Column + taken))
-            --taken;
-        text.append(line.data() + at.Column, taken);
-        if (at.Line == to.Line || taken < count || room - count < LineBreakLength)
-            return text;
-        text += LineBreak;
-    }
+    Pieces(from, to, maxLength, [&text](std::wstring_view piece) { text += piece; });
+    return text;
 }
 
 size_t TMemoText::Copy(wchar_t* buffer, size_t room) const

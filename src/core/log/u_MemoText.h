@@ -2,7 +2,9 @@
 
 #include "u_TextBuffer.h"
 #include "u_TextPosition.h"
+#include "u_Utf16.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -45,6 +47,10 @@ public:
     TPosition PositionOf(size_t offset, bool roundUp = false) const noexcept;
     // The text from one position to another, at most maxLength characters and never half a line break.
     std::wstring Text(TPosition from, TPosition to, size_t maxLength = static_cast<size_t>(-1)) const;
+    // Hands that text to sink piece by piece, lines and line breaks in place, for a caller that
+    // copies it once into room of its own.
+    template <class TSink>
+    void Pieces(TPosition from, TPosition to, size_t maxLength, TSink&& sink) const;
     // Copies up to room characters from the start, as WM_GETTEXT does; gives the count copied.
     size_t Copy(wchar_t* buffer, size_t room) const;
 
@@ -92,3 +98,25 @@ private:
     bool FPendingCr = false; // the text ended with a CR, which the next text may make a line break
     size_t FLimit = DefaultLimit;
 };
+
+template <class TSink>
+void TMemoText::Pieces(TPosition from, TPosition to, size_t maxLength, TSink&& sink) const
+{
+    if (to <= from)
+        return;
+    size_t length = 0;
+    for (TPosition at = from;; at = {at.Line + 1, 0}) {
+        const std::wstring_view line = Line(at.Line);
+        const size_t room = maxLength - length;
+        const size_t count = (at.Line == to.Line ? to.Column : line.size()) - at.Column;
+        size_t taken = std::min(count, room);
+        if (taken < count && SplitsSurrogatePair(line, at.Column + taken))
+            --taken;
+        sink(std::wstring_view(line.data() + at.Column, taken));
+        length += taken;
+        if (at.Line == to.Line || taken < count || room - count < LineBreakLength)
+            return;
+        sink(std::wstring_view(L"\r\n", LineBreakLength));
+        length += LineBreakLength;
+    }
+}

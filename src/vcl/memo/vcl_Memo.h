@@ -59,9 +59,10 @@ public:
     POINT PointOf(TPosition position) override;
     TPosition PositionAt(POINT point) override;
     int LineHeight() const noexcept override { return FLineHeight; }
+    int BlankWidth() override { return FWidths.Width(L" "); }
     std::pair<size_t, size_t> LinesInView() const override;
     RECT TextRect() const override;
-    void ShowLine(size_t line, bool atTop) override;
+    void ShowRange(TPosition start, TPosition end, bool atTop) override;
     HWND Window() const noexcept override { return Handle(); }
 
 private:

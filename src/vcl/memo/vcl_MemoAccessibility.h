@@ -35,20 +35,20 @@ public:
     // changes came since.
     void TextChanged() noexcept { FTextChanged = true; }
     void RaiseTextChanged() noexcept;
-    void SelectionChanged() const noexcept { Raise(Uia::TextSelectionChangedEventId); }
+    // Raises the selection event once for a selection or caret that is not where it was when last
+    // reported, whatever moved it, and never for one that is.
+    void ReportSelection() noexcept;
 
-    // Raises the selection event if the selection is not where it was when the watch began.
+    // Reports the selection as a message leaves it.
     class TSelectionWatch {
     public:
-        explicit TSelectionWatch(const TMemoAccessibility& owner) noexcept;
+        explicit TSelectionWatch(TMemoAccessibility& owner) noexcept : FOwner(owner) {}
         TSelectionWatch(const TSelectionWatch&) = delete;
         TSelectionWatch& operator=(const TSelectionWatch&) = delete;
-        ~TSelectionWatch();
+        ~TSelectionWatch() { FOwner.ReportSelection(); }
 
     private:
-        const TMemoAccessibility& FOwner;
-        TTextPosition FAnchor;
-        TTextPosition FCaret;
+        TMemoAccessibility& FOwner;
     };
 
 private:
@@ -61,4 +61,7 @@ private:
     TMemoViewLinkPtr FLink;
     TInterfacePtr<TMemoAutomationProvider> FProvider;
     bool FTextChanged = false;
+    // The selection as last reported.
+    TTextPosition FAnchor;
+    TTextPosition FCaret;
 };

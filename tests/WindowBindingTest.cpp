@@ -149,6 +149,7 @@ TEST(WindowBinding, WindowDestroyedWithItsParentLetsGoOfItsOwner)
 
 TEST(WindowBinding, ExceptionInAHandlerGoesToTheStandardReport)
 {
+    Application().Title = L"Binding test";
     Application().Initialize();
     std::vector<TSeen> seen;
     TProbe probe(seen);
@@ -156,7 +157,7 @@ TEST(WindowBinding, ExceptionInAHandlerGoesToTheStandardReport)
     EXPECT_EQ(SendMessageW(probe.Handle(), ThrowMessage, 0, 0), 0);
     const auto reports = catcher.Seen();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].Caption, Application().Title);
+    EXPECT_EQ(reports[0].Caption, L"Binding test");
     EXPECT_EQ(reports[0].Text, L"The probe failed.");
     EXPECT_TRUE(IsWindow(probe.Handle()));
 }
@@ -182,7 +183,7 @@ const TFormDescription OneButtonForm{L"Creation step", 100, 50, L"Tahoma", -11, 
 // A form that sets its OnCreate and leaves running it to whoever creates the form.
 class TCountingForm : public TForm {
 public:
-    TCountingForm() : TForm(OneButtonForm, L"")
+    TCountingForm() : TForm(OneButtonForm, L"", {})
     {
         OnCreate = [this](TObject&) { ++CreateCount; };
     }

@@ -145,6 +145,6 @@ void TApplication::ShowReport(const std::wstring& message) noexcept
             text += L'.';
         MessageBoxW(MainFormHandle(), text.c_str(), Title.c_str(), MB_ICONERROR | MB_OK);
     } catch (...) {
-        MessageBoxW(MainFormHandle(), L"Out of memory.", L"Pellwick", MB_ICONERROR | MB_OK);
+        MessageBoxW(MainFormHandle(), L"Out of memory.", Title.c_str(), MB_ICONERROR | MB_OK);
     }
 }

@@ -40,8 +40,8 @@ const DWORD FormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 
 } // namespace
 
-TForm::TForm(const TFormDescription& description, std::wstring baseFolder)
-    : FBaseFolder(std::move(baseFolder)), FDesignClientWidth(description.ClientWidth),
+TForm::TForm(const TFormDescription& description, std::wstring baseFolder, TControlOwner owner)
+    : FBaseFolder(std::move(baseFolder)), FOwner(std::move(owner)), FDesignClientWidth(description.ClientWidth),
       FDesignClientHeight(description.ClientHeight), FFontName(description.FontName), FFontHeight(description.FontHeight)
 {
     // Sizes are given at 96 DPI; the window takes them at the DPI of the monitor it opens on.
@@ -106,7 +106,7 @@ void TForm::CreateControls(const TFormDescription& description)
         TControl* parent = row.Parent ? byName.at(row.Parent) : nullptr;
         const TCreateContext context{parent ? parent->ContainerHandle() : Handle(),
                                      FirstControlId + static_cast<int>(FControls.size()), FDpi, FFont.Get(),
-                                     FBaseFolder};
+                                     FBaseFolder, FOwner};
         std::unique_ptr<TControl> control;
         switch (row.Kind) {
         case TControlKind::PageControl:

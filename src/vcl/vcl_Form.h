@@ -20,7 +20,8 @@
 class TForm : public TWindowOwner {
 public:
     // baseFolder: the folder that relative paths in the form's fields count from, ending in "\".
-    TForm(const TFormDescription& description, std::wstring baseFolder);
+    // owner: what the form's controls get from its owner.
+    TForm(const TFormDescription& description, std::wstring baseFolder, TControlOwner owner);
     ~TForm() override;
 
     void Show();
@@ -71,6 +72,7 @@ private:
     void RestoreFocus();
 
     std::wstring FBaseFolder;
+    TControlOwner FOwner;
     std::function<void()> FCloseAction;
     TGdiObject<HFONT> FFont;
     UINT FDpi = 96;

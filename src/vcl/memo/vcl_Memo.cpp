@@ -1,6 +1,5 @@
 #include "vcl_Memo.h"
 
-#include "vcl_Application.h"
 #include "vcl_Dialogs.h"
 #include "vcl_EditMargin.h"
 #include "vcl_MemoViewCall.h"
@@ -50,7 +49,8 @@ UINT SystemSetting(UINT action, UINT fallback)
 } // namespace
 
 TMemo::TMemo(const TControlDescription& description, const TCreateContext& context)
-    : TControl(description, context), FScrollBars(ScrollBarTimer), FAccessibility(*this, Name())
+    : TControl(description, context), FCaption(context.Owner.Caption), FFindDialog(context.Owner.ModelessDialogs),
+      FScrollBars(ScrollBarTimer), FAccessibility(*this, Name())
 {
     CreateHandle(context, MemoWindowClass(), L"",
                  WS_VSCROLL | WS_HSCROLL | (description.TabOrder >= 0 ? WS_TABSTOP : 0), WS_EX_CLIENTEDGE, this);
@@ -551,7 +551,7 @@ void TMemo::FindAndSelect(const TTextSearch& search, HWND boxOwner)
         return;
     }
     const std::wstring message = L"Cannot find \"" + search.What + L"\"";
-    MessageBoxW(boxOwner, message.c_str(), Application().Title.c_str(), MB_ICONINFORMATION | MB_OK);
+    MessageBoxW(boxOwner, message.c_str(), FCaption.c_str(), MB_ICONINFORMATION | MB_OK);
 }
 
 void TMemo::FindAgain(bool down)

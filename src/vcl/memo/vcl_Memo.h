@@ -50,6 +50,8 @@ public:
 
     void SetAccessibleName(std::wstring name) { FAccessibility.SetName(std::move(name)); }
     TInterfacePtr<IRawElementProviderSimple> AutomationProvider() { return FAccessibility.Provider(); }
+    // Where UI Automation's functions come from: a stand-in can count the events raised.
+    void SetAutomationCore(TMemoAccessibility::TCoreSource core) noexcept { FAccessibility.SetCore(core); }
 
     // IMemoView: what UI Automation reads and does through the memo's provider.
     const TMemoText& Model() const noexcept override { return FModel; }

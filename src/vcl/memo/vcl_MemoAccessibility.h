@@ -24,6 +24,7 @@ public:
     ~TMemoAccessibility();
 
     void SetName(std::wstring name);
+    void SetCore(TCoreSource core) noexcept { FCore = core; }
     // The answer to WM_GETOBJECT.
     LRESULT ObjectFor(WPARAM wParam, LPARAM lParam);
     // The provider that WM_GETOBJECT hands out, made on the first call.

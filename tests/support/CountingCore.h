@@ -29,7 +29,7 @@ inline HRESULT WINAPI CountingRaiseAutomationEvent(IRawElementProviderSimple*, E
     return S_OK;
 }
 
-inline const Uia::TCore& CountingCore()
+inline const Uia::TCore& CountingCore() noexcept
 {
     static const Uia::TCore core = [] {
         Uia::TCore counting;

@@ -47,11 +47,21 @@ public:
         const wchar_t first = Fold(FWhat.front());
         if (!FLower) {
             FFirsts.push_back(first);
-            return;
+        } else {
+            for (size_t c = 0; c < 0x10000; ++c)
+                if (FLower[c] == first)
+                    FFirsts.push_back(static_cast<wchar_t>(c));
         }
-        for (size_t c = 0; c < 0x10000; ++c)
-            if (FLower[c] == first)
-                FFirsts.push_back(static_cast<wchar_t>(c));
+        // Most often the first character has one form, or two that differ in one bit (as a and A):
+        // then one test finds either, with that bit set in both.
+        const auto one = static_cast<unsigned short>(FFirsts.front());
+        const auto other = static_cast<unsigned short>(FFirsts.back());
+        const auto differ = static_cast<unsigned short>(one ^ other);
+        if (FFirsts.size() <= 2 && (differ & (differ - 1)) == 0) {
+            FBitsSet = Ones * differ;
+            FSought = Ones * static_cast<unsigned short>(one | differ);
+            FOneTest = true;
+        }
     }
 
     bool StartsWithBreak() const { return FWhat.front() == L'\r' || FWhat.front() == L'\n'; }
@@ -62,7 +72,7 @@ public:
     {
         if (forward) {
             for (size_t at = from; at <= last;) {
-                if (last + 1 - at >= Step && FFirsts.size() <= Step && !MayHold(line.data() + at)) {
+                if (last + 1 - at >= Step && !MayHold(line.data() + at)) {
                     at += Step;
                     continue;
                 }
@@ -73,7 +83,7 @@ public:
             return std::wstring_view::npos;
         }
         for (size_t after = from + 1; after > last;) {
-            if (after - last >= Step && FFirsts.size() <= Step && !MayHold(line.data() + after - Step)) {
+            if (after - last >= Step && !MayHold(line.data() + after - Step)) {
                 after -= Step;
                 continue;
             }
@@ -87,9 +97,16 @@ public:
     // The match that starts at a place, from its start to its end; none where the text differs.
     std::optional<TTextMatch> At(TPlace place) const
     {
+        // What lies within the line is compared first: most places differ there.
+        std::wstring_view line = FText.Line(place.Line);
+        if (place.Column < line.size()) {
+            const size_t within = std::min(FWhat.size(), line.size() - place.Column);
+            for (size_t i = 1; i < within; ++i)
+                if (Fold(line[place.Column + i]) != Fold(FWhat[i]))
+                    return std::nullopt;
+        }
         const size_t lastLine = FText.LineCount() - 1;
         const TPlace first = place;
-        std::wstring_view line = FText.Line(place.Line);
         for (const wchar_t sought : FWhat) {
             if (place.Line == lastLine && place.Column >= line.size())
                 return std::nullopt;
@@ -126,12 +143,16 @@ private:
     {
         std::uint64_t word = 0;
         std::memcpy(&word, units, sizeof(word));
-        for (const wchar_t c : FFirsts) {
-            const std::uint64_t tested = word ^ (Ones * static_cast<unsigned short>(c));
-            if (((tested - Ones) & ~tested & Highs) != 0)
-                return true;
-        }
-        return false;
+        const auto holds = [word](std::uint64_t bitsSet, std::uint64_t sought) {
+            const std::uint64_t tested = (word | bitsSet) ^ sought;
+            return ((tested - Ones) & ~tested & Highs) != 0;
+        };
+        if (FOneTest)
+            return holds(FBitsSet, FSought);
+        if (FFirsts.size() > Step)
+            return true;
+        return std::any_of(FFirsts.begin(), FFirsts.end(),
+                           [&holds](wchar_t c) { return holds(0, Ones * static_cast<unsigned short>(c)); });
     }
 
     const TMemoText& FText;
@@ -139,6 +160,9 @@ private:
     const wchar_t* FLower;
     bool FWholeWord;
     std::vector<wchar_t> FFirsts; // the units that fold to the first sought one
+    bool FOneTest = false;
+    std::uint64_t FBitsSet = 0;
+    std::uint64_t FSought = 0;
 };
 
 } // namespace

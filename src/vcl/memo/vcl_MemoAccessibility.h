@@ -15,7 +15,7 @@ class TMemoAccessibility {
 public:
     // Where the functions of UI Automation's core come from: called only once a client has asked
     // for the provider, so that the DLL is loaded only then.
-    using TCoreSource = const Uia::TCore& (*)();
+    using TCoreSource = const Uia::TCore& (*)() noexcept;
 
     // The automation id is the name of the view's control.
     TMemoAccessibility(IMemoView& view, std::wstring automationId, TCoreSource core = Uia::Core);

@@ -1,25 +1,26 @@
 #include "vcl_MemoViewCall.h"
 
+#include "u_ComObject.h"
 #include "vcl_MemoView.h"
 #include "vcl_UiAutomation.h"
 
 #include <atomic>
-#include <mutex>
 
 namespace {
 
 constexpr UINT WaitMs = 5000;
-// What the view's window answers once it has run a call; any other window answers 0.
-constexpr LRESULT CallRun = 0x5043;
+// What the view's window answers once it has taken a call; any other window answers 0.
+constexpr LRESULT CallTaken = 0x5043;
+
+enum class TCallState { Waiting, Running, Done, Abandoned };
 
 // A call in flight. The message holds a reference, and so does the caller; the caller may stop
-// waiting, and then the call, if it comes later, is not run: it would reach the caller's stack.
+// waiting, and then the call, if its message comes later, is not run: it would reach the caller's
+// stack. One that is running when the wait runs out is waited for.
 struct TViewCall {
     const std::function<HRESULT()>* Call = nullptr;
     HRESULT Result = E_FAIL;
-    std::mutex Running;
-    bool Ran = false;
-    bool Abandoned = false;
+    std::atomic<TCallState> State{TCallState::Waiting};
     std::atomic<int> References{2};
 
     void Release() noexcept
@@ -40,20 +41,14 @@ UINT ViewCallMessage()
 LRESULT RunViewCall(LPARAM call) noexcept
 {
     auto* const pending = reinterpret_cast<TViewCall*>(call);
-    {
-        // The caller takes the lock to give up, so a call runs whole or not at all.
-        const std::lock_guard<std::mutex> running(pending->Running);
-        if (!pending->Abandoned) {
-            try {
-                pending->Result = (*pending->Call)();
-            } catch (...) {
-                pending->Result = E_FAIL;
-            }
-            pending->Ran = true;
-        }
+    TCallState waiting = TCallState::Waiting;
+    if (pending->State.compare_exchange_strong(waiting, TCallState::Running)) {
+        pending->Result = ComMethod(*pending->Call);
+        pending->State = TCallState::Done;
+        pending->State.notify_all();
     }
     pending->Release();
-    return CallRun;
+    return CallTaken;
 }
 
 HRESULT OnViewThread(const TMemoViewLink& link, const std::function<HRESULT()>& call)
@@ -67,22 +62,15 @@ HRESULT OnViewThread(const TMemoViewLink& link, const std::function<HRESULT()>& 
     DWORD_PTR answer = 0;
     const LRESULT sent = SendMessageTimeoutW(link.Window, ViewCallMessage(), 0, reinterpret_cast<LPARAM>(pending),
                                              SMTO_NORMAL, WaitMs, &answer);
-    if (sent && answer == CallRun) {
-        const HRESULT result = pending->Result;
-        pending->Release();
-        return result;
-    }
-    const DWORD error = GetLastError();
-    bool ran = false;
-    {
-        const std::lock_guard<std::mutex> running(pending->Running);
-        ran = pending->Ran;
-        pending->Abandoned = true;
-    }
+    const DWORD error = sent ? ERROR_SUCCESS : GetLastError();
+    TCallState waiting = TCallState::Waiting;
+    if (!pending->State.compare_exchange_strong(waiting, TCallState::Abandoned))
+        pending->State.wait(TCallState::Running);
+    const bool ran = pending->State == TCallState::Done;
     const HRESULT result = pending->Result;
     // A message that reached no window, or one that is not ours, leaves its reference behind; one
     // that may still wait in the queue takes it along, and lets go when it comes.
-    if (sent || error == ERROR_INVALID_WINDOW_HANDLE)
+    if (!ran && ((sent && answer != CallTaken) || error == ERROR_INVALID_WINDOW_HANDLE))
         pending->Release();
     pending->Release();
     if (ran)

@@ -15,6 +15,7 @@ inline constexpr HRESULT AutomationTimeout = static_cast<HRESULT>(0x80131505); /
 // UIA_E_ELEMENTNOTAVAILABLE once the window is gone, and UIA_E_TIMEOUT when the wait runs out.
 HRESULT OnViewThread(const TMemoViewLink& link, const std::function<HRESULT()>& call);
 
-// The view's side: the message that carries a call, and its answer, given on the view's thread.
+// The view's side: the message that carries a call, and its answer, given on the view's thread; the
+// call's exceptions become its HRESULT.
 UINT ViewCallMessage();
 LRESULT RunViewCall(LPARAM call) noexcept;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <ostream>
 #include <string>
 
@@ -138,6 +140,59 @@ TEST(TextSearch, IgnoresCaseAsTheSystemLowersEachCharacter)
     const TMemoText text = TextOf(L"\u017F and S");
     EXPECT_EQ(FindInText(text, {L"s", false, false, true}, {0, 0}), (TTextMatch{{0, 6}, {0, 7}}));
     EXPECT_EQ(FindInText(text, {L"s", true, false, true}, {0, 0}), std::nullopt);
+}
+
+// The search skips ahead by what it has seen; it must find what looking at every place finds.
+TEST(TextSearch, FindsWhatLookingAtEveryPlaceFinds)
+{
+    // Lines of a few letters, both cases, blanks and a surrogate pair, from a fixed sequence.
+    const wchar_t letters[] = {L'a', L'b', L'A', L'B', L' ', L'a', L'\xD83D', L'\xDE00', L'b', L'a'};
+    std::wstring source;
+    unsigned seed = 7;
+    for (int i = 0; i < 600; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        source += (seed >> 16) % 23 == 0 ? L'\n' : letters[(seed >> 16) % std::size(letters)];
+    }
+    const TMemoText text = TextOf(source);
+    const auto lower = [](wchar_t c) {
+        CharLowerBuffW(&c, 1);
+        return c;
+    };
+    const auto matchesAt = [&](size_t lineIndex, size_t column, const std::wstring& what, bool matchCase) {
+        const std::wstring_view line = text.Line(lineIndex);
+        if (column + what.size() > line.size())
+            return false;
+        for (size_t i = 0; i < what.size(); ++i)
+            if (matchCase ? line[column + i] != what[i] : lower(line[column + i]) != lower(what[i]))
+                return false;
+        const auto splits = [&](size_t at) {
+            return at > 0 && at < line.size() && (line[at - 1] & 0xFC00) == 0xD800 && (line[at] & 0xFC00) == 0xDC00;
+        };
+        return !splits(column) && !splits(column + what.size());
+    };
+    for (const std::wstring what : {L"a", L"ab", L"bA", L"aba", L"a b", L"\xDE00", L"\U0001F600b", L"abab"}) {
+        for (const bool matchCase : {false, true}) {
+            for (size_t line = 0; line < text.LineCount(); line += 2) {
+                for (size_t column = 0; column <= text.Line(line).size(); column += 3) {
+                    const TTextPosition from = text.InText({line, column});
+                    std::optional<TTextMatch> down;
+                    for (size_t l = from.Line; !down && l < text.LineCount(); ++l)
+                        for (size_t c = l == from.Line ? from.Column : 0; !down && c < text.Line(l).size(); ++c)
+                            if (matchesAt(l, c, what, matchCase))
+                                down = TTextMatch{{l, c}, {l, c + what.size()}};
+                    std::optional<TTextMatch> up;
+                    for (size_t l = from.Line + 1; !up && l-- > 0;)
+                        for (size_t c = text.Line(l).size() + 1; !up && c-- > 0;)
+                            if ((l < from.Line || c + what.size() <= from.Column) && matchesAt(l, c, what, matchCase))
+                                up = TTextMatch{{l, c}, {l, c + what.size()}};
+                    SCOPED_TRACE(testing::PrintToString(what) + (matchCase ? ", match case, from " : ", from ") +
+                                 std::to_string(from.Line) + ":" + std::to_string(from.Column));
+                    EXPECT_EQ(FindInText(text, {what, matchCase, false, true}, from), down);
+                    EXPECT_EQ(FindInText(text, {what, matchCase, false, false}, from), up);
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,7 +63,26 @@ public:
             FSought = Ones * static_cast<unsigned short>(one | differ);
             FOneTest = true;
         }
+        // Text with no line break in it lies within one line, where Horspool's shifts skip ahead by
+        // up to its length at each look.
+        FPlain = FWhat.find_first_of(L"\r\n") == std::wstring_view::npos;
+        if (!FPlain)
+            return;
+        const size_t length = FWhat.size();
+        const auto most = static_cast<std::uint16_t>(std::min<size_t>(length, 0xFFFF));
+        for (const wchar_t c : FWhat)
+            FFolded += Fold(c);
+        FShift.assign(0x10000, most);
+        FShiftBack.assign(0x10000, most);
+        for (size_t i = 0; i + 1 < length; ++i)
+            FShift[static_cast<unsigned short>(FFolded[i])] =
+                static_cast<std::uint16_t>(std::min<size_t>(length - 1 - i, most));
+        for (size_t i = length - 1; i > 0; --i)
+            FShiftBack[static_cast<unsigned short>(FFolded[i])] = static_cast<std::uint16_t>(std::min<size_t>(i, most));
     }
+
+    // Whether the sought text lies within one line.
+    bool IsPlain() const { return FPlain; }
 
     bool StartsWithBreak() const { return FWhat.front() == L'\r' || FWhat.front() == L'\n'; }
 
@@ -70,6 +90,8 @@ public:
     // start, or npos; going back, the last one at or before from, down to last.
     size_t Candidate(std::wstring_view line, size_t from, size_t last, bool forward) const
     {
+        if (FPlain)
+            return forward ? ShiftedNext(line, from, last) : ShiftedPrevious(line, from, last);
         if (forward) {
             for (size_t at = from; at <= last;) {
                 if (last + 1 - at >= Step && !MayHold(line.data() + at)) {
@@ -138,6 +160,41 @@ private:
     wchar_t Fold(wchar_t c) const { return FLower ? FLower[static_cast<unsigned short>(c)] : c; }
     bool IsFirst(wchar_t c) const { return std::find(FFirsts.begin(), FFirsts.end(), c) != FFirsts.end(); }
 
+    // Horspool's search for text within a line, which holds it from every start up to last; going
+    // back, from every start down to lower.
+    size_t ShiftedNext(std::wstring_view line, size_t from, size_t last) const
+    {
+        const size_t end = FFolded.size() - 1;
+        for (size_t at = from; at <= last;) {
+            const wchar_t c = Fold(line[at + end]);
+            if (c == FFolded.back() && MatchesFolded(line, at))
+                return at;
+            at += FShift[static_cast<unsigned short>(c)];
+        }
+        return std::wstring_view::npos;
+    }
+
+    size_t ShiftedPrevious(std::wstring_view line, size_t from, size_t lower) const
+    {
+        for (size_t at = from;;) {
+            const wchar_t c = Fold(line[at]);
+            if (c == FFolded.front() && MatchesFolded(line, at))
+                return at;
+            const size_t shift = FShiftBack[static_cast<unsigned short>(c)];
+            if (at < lower + shift)
+                return std::wstring_view::npos;
+            at -= shift;
+        }
+    }
+
+    bool MatchesFolded(std::wstring_view line, size_t at) const
+    {
+        for (size_t i = 0; i < FFolded.size(); ++i)
+            if (Fold(line[at + i]) != FFolded[i])
+                return false;
+        return true;
+    }
+
     // Whether any of four units is one a match may start with.
     bool MayHold(const wchar_t* units) const
     {
@@ -163,6 +220,10 @@ private:
     bool FOneTest = false;
     std::uint64_t FBitsSet = 0;
     std::uint64_t FSought = 0;
+    bool FPlain = false;
+    std::wstring FFolded;
+    std::vector<std::uint16_t> FShift;     // how far a start moves on past a character under the end
+    std::vector<std::uint16_t> FShiftBack; // how far it moves back past one under the start
 };
 
 } // namespace
@@ -200,7 +261,11 @@ std::optional<TTextMatch> FindInText(const TMemoText& text, const TTextSearch& s
         // On the last line searched, a match lies in the line's characters up to the end.
         if (line.empty() || (lineIndex == end.Line && end.Column < length))
             return std::nullopt;
-        const size_t last = lineIndex == end.Line ? std::min(line.size() - 1, end.Column - length) : line.size() - 1;
+        // Text with no line break in it ends within the line.
+        if (matcher.IsPlain() && line.size() < length)
+            return std::nullopt;
+        const size_t lastStart = matcher.IsPlain() ? line.size() - length : line.size() - 1;
+        const size_t last = lineIndex == end.Line ? std::min(lastStart, end.Column - length) : lastStart;
         if (first > last)
             return std::nullopt;
         if (search.Down) {

@@ -277,6 +277,40 @@ TEST_F(MemoAccessibilityTest, PathFieldsAreNamedByTheirLabelsAndButtonsBrowse)
     }
 }
 
+TEST_F(MemoProviderTest, ScrollIntoViewBringsARangeFarRightIntoViewAndOnlyWhatShowsHasRectangles)
+{
+    Memo().Append(std::wstring(400, L'x') + L"\r\n\r\nnext");
+    Application().ProcessMessages();
+    const auto range = PointIn(*Text.Get(), 300);
+    int moved = 0;
+    range->MoveEndpointByUnit(Uia::TextPatternRangeEndpoint_End, Uia::TextUnit_Character, 5, &moved);
+    const auto rectanglesOf = [](Uia::ITextRangeProvider& of) {
+        SAFEARRAY* array = nullptr;
+        EXPECT_EQ(of.GetBoundingRectangles(&array), S_OK);
+        return RectanglesOf(array);
+    };
+    EXPECT_TRUE(rectanglesOf(*range.Get()).empty()) << "out of view across";
+    ASSERT_EQ(range->ScrollIntoView(TRUE), S_OK);
+    const std::vector<double> shown = rectanglesOf(*range.Get());
+    ASSERT_EQ(shown.size(), 4u);
+    RECT client{};
+    GetClientRect(Memo().Handle(), &client);
+    MapWindowPoints(Memo().Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_GE(shown[0], client.left);
+    EXPECT_LE(shown[0] + shown[2], client.right);
+    EXPECT_EQ(shown[2], Memo().PointOf({0, 305}).x - Memo().PointOf({0, 300}).x);
+    // The start of the line is now out of view, and a blank line's break is as wide as a blank.
+    EXPECT_TRUE(rectanglesOf(*PointIn(*Text.Get(), 0).Get()).empty());
+    const auto blank = PointIn(*Text.Get(), 402);
+    blank->ExpandToEnclosingUnit(Uia::TextUnit_Line);
+    ASSERT_EQ(TextOf(*blank.Get()), L"\r\n");
+    blank->ScrollIntoView(TRUE);
+    const std::vector<double> blankShown = rectanglesOf(*blank.Get());
+    ASSERT_EQ(blankShown.size(), 4u);
+    EXPECT_EQ(blankShown[2], Memo().BlankWidth());
+    EXPECT_GT(blankShown[2], 0);
+}
+
 struct TSelectionEventCase {
     const char* Name;
     std::function<void(MemoProviderTest&)> Before;

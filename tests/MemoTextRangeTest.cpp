@@ -485,7 +485,7 @@ TEST(MemoAccessibility, TheSelectionIsReportedOnceForEachChangeAndNeverWithoutOn
     struct TCase {
         TTextPosition Anchor;
         TTextPosition Caret;
-        int Events;
+        int Events = 0;
     };
     const TCase cases[] = {
         {{0, 0}, {0, 0}, 0}, {{0, 0}, {0, 3}, 1}, {{0, 0}, {0, 3}, 0}, {{0, 3}, {0, 3}, 1},
@@ -564,12 +564,12 @@ TEST_F(MemoTextRangeTest, FindTextSearchesAsFindDoesAndAcrossLineBreaks)
 {
     View.Edit().Append(L"first line\r\nSecond \u017F \U0001F600\r\nlast");
     struct TCase {
-        const wchar_t* What;
-        BOOL Backward;
-        BOOL IgnoreCase;
-        int From; // the range searched, as offsets
-        int To;
-        const wchar_t* Found; // null: none
+        const wchar_t* What = nullptr;
+        BOOL Backward = FALSE;
+        BOOL IgnoreCase = FALSE;
+        int From = 0; // the range searched, as offsets
+        int To = 0;
+        const wchar_t* Found = nullptr; // null: none
         int FoundAt = 0;
     };
     const TCase cases[] = {
@@ -617,7 +617,7 @@ TEST_F(MemoTextRangeTest, RectanglesCoverOnlyWhatIsInViewAndScrollingBringsTheSt
         return RectanglesOf(array);
     };
     const auto span = [this](int from, int to) {
-        const auto range = PointAt(from);
+        auto range = PointAt(from);
         range->MoveEndpointByRange(Uia::TextPatternRangeEndpoint_End, PointAt(to).Get(),
                                    Uia::TextPatternRangeEndpoint_Start);
         return range;

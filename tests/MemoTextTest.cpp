@@ -244,7 +244,7 @@ TEST(MemoText, AMoveGoesAsFarAsSteppingByUnitsAndGivesTheStepsTaken)
     for (const std::wstring& text : {MixedText(), MixedText() + L"\r\n"}) {
         const TMemoText model = TextOf(text);
         for (const TTextUnit unit : {TTextUnit::Character, TTextUnit::Word, TTextUnit::Line, TTextUnit::Document}) {
-            std::vector<TPosition> starts{{}};
+            std::vector<TPosition> starts = {TPosition{}};
             while (const auto next = model.Next(starts.back(), unit))
                 starts.push_back(*next);
             const auto count = static_cast<int>(starts.size());

@@ -112,8 +112,8 @@ TEST(TextSearch, FindsWithinARange)
 {
     const TMemoText text = TextOf(L"one two\ntwo one\none");
     struct TCase {
-        const wchar_t* What;
-        bool Down;
+        const wchar_t* What = nullptr;
+        bool Down = true;
         TTextPosition Start;
         TTextPosition End;
         std::optional<TTextMatch> Found;

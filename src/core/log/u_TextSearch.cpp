@@ -86,30 +86,30 @@ public:
 
     bool StartsWithBreak() const { return FWhat.front() == L'\r' || FWhat.front() == L'\n'; }
 
-    // The first place in a line's characters from from to last (both included) where a match may
-    // start, or npos; going back, the last one at or before from, down to last.
-    size_t Candidate(std::wstring_view line, size_t from, size_t last, bool forward) const
+    // The first place in a line's characters from from to bound (both included) where a match may
+    // start, or npos; going back, the last one at or before from, down to bound.
+    size_t Candidate(std::wstring_view line, size_t from, size_t bound, bool forward) const
     {
         if (FPlain)
-            return forward ? ShiftedNext(line, from, last) : ShiftedPrevious(line, from, last);
+            return forward ? ShiftedNext(line, from, bound) : ShiftedPrevious(line, from, bound);
         if (forward) {
-            for (size_t at = from; at <= last;) {
-                if (last + 1 - at >= Step && !MayHold(line.data() + at)) {
+            for (size_t at = from; at <= bound;) {
+                if (bound + 1 - at >= Step && !MayHold(line.data() + at)) {
                     at += Step;
                     continue;
                 }
-                for (const size_t end = std::min(at + Step, last + 1); at < end; ++at)
+                for (const size_t end = std::min(at + Step, bound + 1); at < end; ++at)
                     if (IsFirst(line[at]))
                         return at;
             }
             return std::wstring_view::npos;
         }
-        for (size_t after = from + 1; after > last;) {
-            if (after - last >= Step && !MayHold(line.data() + after - Step)) {
+        for (size_t after = from + 1; after > bound;) {
+            if (after - bound >= Step && !MayHold(line.data() + after - Step)) {
                 after -= Step;
                 continue;
             }
-            for (const size_t end = after - std::min(Step, after - last); after > end;)
+            for (const size_t end = after - std::min(Step, after - bound); after > end;)
                 if (IsFirst(line[--after]))
                     return after;
         }
@@ -245,7 +245,7 @@ std::optional<TTextMatch> FindInText(const TMemoText& text, const TTextSearch& s
     // The places in a line where a match may start, in the order of the search.
     const auto findInLine = [&](size_t lineIndex) -> std::optional<TTextMatch> {
         const std::wstring_view line = text.Line(lineIndex);
-        const size_t first = lineIndex == start.Line ? start.Column : 0;
+        const size_t lowest = lineIndex == start.Line ? start.Column : 0;
         const auto fits = [&](size_t column) -> std::optional<TTextMatch> {
             auto match = matcher.At({lineIndex, column});
             if (match && start <= match->From && match->To <= end)
@@ -265,18 +265,18 @@ std::optional<TTextMatch> FindInText(const TMemoText& text, const TTextSearch& s
         if (matcher.IsPlain() && line.size() < length)
             return std::nullopt;
         const size_t lastStart = matcher.IsPlain() ? line.size() - length : line.size() - 1;
-        const size_t last = lineIndex == end.Line ? std::min(lastStart, end.Column - length) : lastStart;
-        if (first > last)
+        const size_t highest = lineIndex == end.Line ? std::min(lastStart, end.Column - length) : lastStart;
+        if (lowest > highest)
             return std::nullopt;
         if (search.Down) {
-            for (size_t at = matcher.Candidate(line, first, last, true); at != std::wstring_view::npos;
-                 at = at == last ? std::wstring_view::npos : matcher.Candidate(line, at + 1, last, true))
+            for (size_t at = matcher.Candidate(line, lowest, highest, true); at != std::wstring_view::npos;
+                 at = at == highest ? std::wstring_view::npos : matcher.Candidate(line, at + 1, highest, true))
                 if (auto match = fits(at))
                     return match;
             return std::nullopt;
         }
-        for (size_t at = matcher.Candidate(line, last, first, false); at != std::wstring_view::npos;
-             at = at == first ? std::wstring_view::npos : matcher.Candidate(line, at - 1, first, false))
+        for (size_t at = matcher.Candidate(line, highest, lowest, false); at != std::wstring_view::npos;
+             at = at == lowest ? std::wstring_view::npos : matcher.Candidate(line, at - 1, lowest, false))
             if (auto match = fits(at))
                 return match;
         return std::nullopt;

@@ -23,9 +23,9 @@ struct TViewCall {
     std::atomic<TCallState> State{TCallState::Waiting};
     std::atomic<int> References{2};
 
-    void Release() noexcept
+    void Release(int count = 1) noexcept
     {
-        if (--References == 0)
+        if ((References -= count) == 0)
             delete this;
     }
 };
@@ -70,9 +70,8 @@ HRESULT OnViewThread(const TMemoViewLink& link, const std::function<HRESULT()>& 
     const HRESULT result = pending->Result;
     // A message that reached no window, or one that is not ours, leaves its reference behind; one
     // that may still wait in the queue takes it along, and lets go when it comes.
-    if (!ran && ((sent && answer != CallTaken) || error == ERROR_INVALID_WINDOW_HANDLE))
-        pending->Release();
-    pending->Release();
+    const bool messageLost = !ran && ((sent && answer != CallTaken) || error == ERROR_INVALID_WINDOW_HANDLE);
+    pending->Release(messageLost ? 2 : 1);
     if (ran)
         return result;
     return sent || error != ERROR_TIMEOUT ? Uia::ElementNotAvailable : AutomationTimeout;

@@ -523,6 +523,8 @@ TEST_F(MemoTextRangeTest, MovesGiveTheUnitsMovedAndASurrogatePairIsOneCharacter)
         {6, Uia::TextUnit_Character, -2, -2, L"b\r\ncd"},
         {0, Uia::TextUnit_Word, INT_MAX, 3, L""},
         {0, Uia::TextUnit_Line, INT_MAX, 2, L""},
+        {8, Uia::TextUnit_Line, INT_MIN, -2, L"a\U0001F600b\r\ncd"},
+        {8, Uia::TextUnit_Word, INT_MIN, -3, L"a\U0001F600b\r\ncd"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "at " << c.At << ", unit " << c.Unit << ", count " << c.Count);

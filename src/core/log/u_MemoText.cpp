@@ -5,7 +5,6 @@
 #include "u_Utf16.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -303,7 +302,7 @@ int TMemoText::MoveByLines(TPosition& position, int count, bool wholeUnits) cons
         position.Column = 0;
         --moved;
     }
-    const auto taken = std::min(static_cast<size_t>(moved - count), position.Line);
+    const auto taken = std::min(static_cast<size_t>(static_cast<long long>(moved) - count), position.Line);
     position.Line -= taken;
     return moved - static_cast<int>(taken);
 }

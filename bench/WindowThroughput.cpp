@@ -9,6 +9,7 @@
 #include "BenchSupport.h"
 #include "FullLogAutomation.h"
 #include "frm_Main.h"
+#include "u_ProgramFolder.h"
 #include "vcl_Application.h"
 
 #include <windows.h>

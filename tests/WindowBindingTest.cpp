@@ -198,4 +198,37 @@ TEST(CreateForm, RunsTheFormsCreationStepOnce)
     Application().DestroyForms();
 }
 
+struct TFindCase {
+    const char* Name;
+    const wchar_t* Control;
+    void (*Find)(const TForm& form, const wchar_t* name);
+    const wchar_t* Message;
+};
+
+const TFindCase FindCases[] = {
+    {"NoControlOfTheName", L"btnCancel",
+     [](const TForm& form, const wchar_t* name) { static_cast<void>(form.Find<TButton>(name)); },
+     L"The form has no control \"btnCancel\" of the class TButton"},
+    {"ControlOfAnotherClass", L"btnOk",
+     [](const TForm& form, const wchar_t* name) { static_cast<void>(form.Find<TLabel>(name)); },
+     L"The form has no control \"btnOk\" of the class TLabel"},
+};
+
+TEST(FormFind, NamesTheControlAndTheClassItDidNotFind)
+{
+    Application().Initialize();
+    const TCountingForm& form = Application().CreateForm<TCountingForm>();
+    EXPECT_EQ(&form.Find<TButton>(L"btnOk"), &form.Find<TControl>(L"btnOk"));
+    for (const TFindCase& c : FindCases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            c.Find(form, c.Control);
+            ADD_FAILURE() << "the form found a control it does not have";
+        } catch (const EAssertionFailed& error) {
+            EXPECT_EQ(error.Message(), c.Message);
+        }
+    }
+    Application().DestroyForms();
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "vcl_Form.h"
 
 #include "u_Exception.h"
+#include "u_ProgramFolder.h"
 #include "u_SystemText.h"
 
 #include <commctrl.h>
@@ -54,15 +55,12 @@ HWND TApplication::MainFormHandle() const noexcept
 
 std::wstring TApplication::ExeName() const
 {
-    std::wstring path(32768, L'\0');
-    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-    return path;
+    return ProgramPath();
 }
 
 std::wstring TApplication::ExeFolder() const
 {
-    const std::wstring exeName = ExeName();
-    return exeName.substr(0, exeName.find_last_of(L'\\') + 1);
+    return ProgramFolder();
 }
 
 void TApplication::Run()

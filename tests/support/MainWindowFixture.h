@@ -3,6 +3,7 @@
 #include "TempFolder.h"
 #include "frm_Main.h"
 #include "u_AppTitle.h"
+#include "u_ProgramFolder.h"
 #include "vcl_Application.h"
 
 #include <gtest/gtest.h>

@@ -19,19 +19,12 @@ constexpr UINT_PTR RedrawTimer = 1;
 constexpr UINT_PTR ScrollBarTimer = 2;
 constexpr UINT RedrawDelayMs = 50;
 
-// Registered once, at the first memo made.
 const wchar_t* MemoWindowClass()
 {
-    static const wchar_t* const name = [] {
-        WNDCLASSEXW windowClass{};
+    return BoundWindowClass<TMemo>(L"PellwickMemo", [](WNDCLASSEXW& windowClass) {
         windowClass.style = CS_DBLCLKS;
-        windowClass.lpfnWndProc = BoundWindowProc<TMemo>;
         windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-        windowClass.lpszClassName = L"PellwickMemo";
-        RegisterWindowClass(windowClass);
-        return windowClass.lpszClassName;
-    }();
-    return name;
+    });
 }
 
 bool KeyIsDown(int key)

@@ -25,7 +25,8 @@ struct TViewCall {
 
     void Release(int count = 1) noexcept
     {
-        if ((References -= count) == 0)
+        const int left = References -= count;
+        if (left == 0)
             delete this;
     }
 };

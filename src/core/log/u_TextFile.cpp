@@ -1,6 +1,7 @@
 #include "u_TextFile.h"
 
 #include "u_Exception.h"
+#include "u_FileReplace.h"
 #include "u_FileSystem.h"
 #include "u_Handle.h"
 #include "u_SystemText.h"
@@ -59,12 +60,8 @@ public:
         if (!FlushFileBuffers(FFile.Get()))
             RaiseSaveError(FTarget);
         FFile.Reset();
-        if (!MoveFileExW(ExtendedLengthPath(FPath).c_str(), ExtendedLengthPath(FTarget).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            const DWORD error = GetLastError();
-            DeleteFileW(ExtendedLengthPath(FPath).c_str());
+        if (const DWORD error = PutInPlace(FPath, FTarget))
             RaiseSaveError(FTarget, error);
-        }
     }
 
 private:
@@ -81,6 +78,8 @@ constexpr size_t FlushBytes = 1u << 20;
 
 void SaveTextFile(const TMemoText& text, const std::wstring& path)
 {
+    if (const DWORD refusal = ReplaceRefusal(path))
+        RaiseSaveError(path, refusal);
     TTemporaryFile file(path);
     std::string bytes;
     for (size_t line = 0; line < text.LineCount(); ++line) {

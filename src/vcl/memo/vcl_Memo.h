@@ -1,8 +1,10 @@
 #pragma once
 
 #include "vcl_Controls.h"
+#include "vcl_DialogStart.h"
 #include "vcl_FindDialog.h"
 #include "vcl_MemoAccessibility.h"
+#include "u_DialogPlacement.h"
 #include "u_MemoText.h"
 #include "vcl_MemoView.h"
 #include "vcl_ScrollBars.h"
@@ -17,7 +19,7 @@
 
 // The log view: lines of text with both scroll bars, which the user can scroll, select and copy
 // (Ctrl+A, Ctrl+C, or the context menu), with the caret, keys, mouse and wheel of an edit box, and
-// search (Ctrl+F, F3, Shift+F3) and save (Ctrl+S). Adding text costs what the added text costs,
+// search and save, which its owner gives keys of the window (Ctrl+F, F3, Shift+F3, Ctrl+S). Adding text costs what the added text costs,
 // however much the memo already holds, and painting costs only the lines in view. It answers
 // WM_GETTEXT, WM_SETTEXT, EM_SETLIMITTEXT, WM_SETFONT and WM_GETFONT as an edit box does.
 class TMemo : public TControl, public IMemoView {
@@ -38,6 +40,9 @@ public:
     // scrolled up, the view stays where it is. Raises Exception when the memo cannot hold it, leaving
     // the memo as it was.
     void Append(const std::wstring& text, TRoom room = TRoom::KeepReserve);
+    // Draws at once what a redraw that is due would draw, scroll bars included: the end of a run shows
+    // its last line without waiting for the next redraw.
+    void Update();
     int LineCount() const { return static_cast<int>(FModel.LineCount()); }
     std::wstring_view Line(size_t index) const { return FModel.Line(index); }
     std::wstring SelectedText() const;
@@ -45,8 +50,16 @@ public:
     // The lines that fit whole in the view.
     int VisibleLines() const;
 
-    // Where Save Log As opens: an existing folder, or empty for the dialog's own choice.
-    std::function<std::wstring()> OnSaveFolder;
+    // Find (Ctrl+F), the system's Find dialog, with the selection within a line as what to find.
+    void OpenFindDialog();
+    // F3 goes on in the direction last chosen in the dialog, Shift+F3 the other way, as in Notepad.
+    enum class TFindDirection { AsChosen, Opposite };
+    void FindAgain(TFindDirection direction);
+    // Save Log As (Ctrl+S): the system's Save dialog, then the log's text, as it is then, to the file.
+    void SaveAs();
+
+    // Where Save Log As opens and the name it offers, as the memo's owner has them when asked.
+    std::function<TDialogStart()> OnSaveTarget;
 
     void SetAccessibleName(std::wstring name) { FAccessibility.SetName(std::move(name)); }
     TInterfacePtr<IRawElementProviderSimple> AutomationProvider() { return FAccessibility.Provider(); }
@@ -73,6 +86,8 @@ private:
     void SelectAll();
     void CopySelection() const;
     void Paint();
+    // The selection's band and text colours.
+    std::pair<COLORREF, COLORREF> SelectionColors() const;
     void PaintLine(HDC dc, size_t line, int y, const RECT& client);
     // Puts the view at the given line and pixel within the text's bounds, ScrollTo shows it there.
     void ClampView(int topLine, int left);
@@ -98,12 +113,13 @@ private:
     void Wheel(int delta, bool horizontal);
     void FontChanged(bool redraw);
     void ShowContextMenu(LPARAM at);
-    void OpenFindDialog();
     // Looks for the search from the selection on and selects what it finds; else a message box over
     // boxOwner says that there is none.
     void FindAndSelect(const TTextSearch& search, HWND boxOwner);
-    void FindAgain(bool down);
-    void SaveAs();
+    // The line of the caret, across the view, in screen coordinates.
+    TScreenRect CaretLineOnScreen();
+    // Moves the open Find dialog, or scrolls, so that the dialog leaves the match's line in sight.
+    void KeepMatchInSight();
 
     HFONT FFont = nullptr; // as an edit box, the memo keeps the font it is given but does not own it
     TMemoText FModel;

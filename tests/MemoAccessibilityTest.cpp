@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -312,17 +313,34 @@ TEST_F(MemoProviderTest, ScrollIntoViewBringsARangeFarRightIntoViewAndOnlyWhatSh
 }
 
 struct TSelectionEventCase {
-    const char* Name;
+    const char* Name = nullptr;
     std::function<void(MemoProviderTest&)> Before;
     std::function<void(MemoProviderTest&)> Act;
-    int Events;
+    int Events = 0;
 };
+
+void PrintTo(const TSelectionEventCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+// Presses a key in the log through the message loop, where the window's shortcuts are.
+void PressThroughTheLoop(HWND window, WPARAM key, bool control)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = static_cast<BYTE>(control ? 0x80 : 0);
+    SetKeyboardState(keys);
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    Application().ProcessMessages();
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+}
 
 // Finds "component" with the Find dialog, which it leaves closed.
 void FindComponent(MemoProviderTest& test, bool closeAfter = true)
 {
-    test.PressKey('F', true);
-    Application().ProcessMessages();
+    PressThroughTheLoop(test.Memo().Handle(), 'F', true);
     const HWND dialog = FindTopLevelWindow(GetCurrentProcessId(), L"#32770", L"Find");
     ASSERT_NE(dialog, nullptr);
     SetDlgItemTextW(dialog, edt1, L"component");
@@ -348,7 +366,8 @@ const TSelectionEventCase SelectionEventCases[] = {
     {"Right", [](MemoProviderTest&) {}, [](MemoProviderTest& t) { t.PressKey(VK_RIGHT); }, 1},
     {"LeftAtTheStart", [](MemoProviderTest&) {}, [](MemoProviderTest& t) { t.PressKey(VK_LEFT); }, 0},
     {"FindNext", [](MemoProviderTest&) {}, [](MemoProviderTest& t) { FindComponent(t); }, 1},
-    {"F3", [](MemoProviderTest& t) { FindComponent(t); }, [](MemoProviderTest& t) { t.PressKey(VK_F3); }, 1},
+    {"F3", [](MemoProviderTest& t) { FindComponent(t); },
+     [](MemoProviderTest& t) { PressThroughTheLoop(t.Memo().Handle(), VK_F3, false); }, 1},
     {"RangeSelect", [](MemoProviderTest&) {},
      [](MemoProviderTest& t) {
          const auto line = PointIn(t.TextPattern(), 3);

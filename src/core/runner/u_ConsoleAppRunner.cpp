@@ -80,6 +80,10 @@ struct TConsoleAppRunner::TRelay {
     std::wstring Echo;
     bool Started = false;
     TOutputChunker Chunker;
+    // The bytes and the text of the last pass. Their storage goes from pass to pass, and with the run:
+    // blocks freed each pass would have their pages faulted in anew the next.
+    std::string Bytes;
+    std::wstring Lines;
     // Since when the text of a line not yet ended has waited.
     std::optional<Clock::time_point> OpenSince;
     // A failure of the reading while the delivery timer handed output on.
@@ -293,29 +297,29 @@ size_t TConsoleAppRunner::Deliver(TRelay& relay)
     if (!Started(relay))
         return 0;
 
-    std::string bytes;
     try {
-        bytes = relay.Reader.Take(DeliverySize);
+        relay.Bytes = relay.Reader.Take(DeliverySize, std::move(relay.Bytes));
     } catch (const std::bad_alloc&) {
         Failed(relay, std::current_exception());
         return 0;
     }
     if (relay.CallerFailure)
-        return bytes.size();
+        return relay.Bytes.size();
     try {
-        HandOn(relay, bytes);
+        HandOn(relay, relay.Bytes);
     } catch (...) {
         Failed(relay, std::current_exception());
     }
-    return bytes.size();
+    return relay.Bytes.size();
 }
 
 void TConsoleAppRunner::HandOn(TRelay& relay, const std::string& bytes)
 {
     if (!bytes.empty()) {
         relay.Chunker.Add(bytes);
-        if (const std::wstring lines = relay.Chunker.TakeLines(); !lines.empty()) {
-            Hand(relay, lines, TOutputKind::Program);
+        relay.Lines = relay.Chunker.TakeLines(std::move(relay.Lines));
+        if (!relay.Lines.empty()) {
+            Hand(relay, relay.Lines, TOutputKind::Program);
             relay.OpenSince.reset();
         }
     }
@@ -326,7 +330,8 @@ void TConsoleAppRunner::HandOn(TRelay& relay, const std::string& bytes)
         relay.OpenSince = now;
     if (relay.OpenSince &&
         (now - *relay.OpenSince >= OpenTextDelay || relay.Chunker.Pending() >= LongestHeldLine)) {
-        Hand(relay, relay.Chunker.TakeOpenText(), TOutputKind::Program);
+        relay.Lines = relay.Chunker.TakeOpenText(std::move(relay.Lines));
+        Hand(relay, relay.Lines, TOutputKind::Program);
         relay.OpenSince.reset();
     }
 }

@@ -121,16 +121,17 @@ void TOutputChunker::Show()
     FPending = 0;
 }
 
-std::wstring TOutputChunker::TakeLines()
+std::wstring TOutputChunker::TakeLines(std::wstring spare)
 {
-    return std::exchange(FLines, {});
+    spare.clear();
+    return std::exchange(FLines, std::move(spare));
 }
 
-std::wstring TOutputChunker::TakeOpenText()
+std::wstring TOutputChunker::TakeOpenText(std::wstring spare)
 {
     if (HasOpenText())
         Show();
-    return TakeLines();
+    return TakeLines(std::move(spare));
 }
 
 std::wstring TOutputChunker::Finish()

@@ -21,12 +21,14 @@ public:
     explicit TOutputChunker(unsigned ansiCodePage = 0) : FStretch(ansiCodePage) {}
 
     void Add(std::string_view bytes);
-    // The text up to the last line end or CR so far; empty when there is none.
-    std::wstring TakeLines();
+    // The text up to the last line end or CR so far; empty when there is none. spare, such as what an
+    // earlier take gave, holds the text to come: its storage is kept, so that its pages are not
+    // faulted in anew on every take.
+    std::wstring TakeLines(std::wstring spare = {});
     // True when the stretch not yet ended would show differently from what has gone out of it.
     bool HasOpenText() const noexcept { return !FOpen.empty(); }
-    // The text that brings the shown line up to date.
-    std::wstring TakeOpenText();
+    // The text that brings the shown line up to date; spare as for TakeLines.
+    std::wstring TakeOpenText(std::wstring spare = {});
     // Everything left, at the end of the output: a line that was begun is ended with CR LF.
     std::wstring Finish();
     // Bytes added whose text has not gone out.

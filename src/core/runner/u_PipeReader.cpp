@@ -245,20 +245,18 @@ void TPipeReader::Finish(std::wstring failure)
     SetSignalled(FReady.Get(), FReadySignalled, true);
 }
 
-std::string TPipeReader::Take(size_t most)
+std::string TPipeReader::Take(size_t most, std::string spare)
 {
     const std::lock_guard lock(FLock);
-    std::string taken;
+    std::string taken = std::move(spare);
+    taken.clear();
+    taken.reserve(std::min(most, FQueued));
     while (!FQueue.empty() && taken.size() < most) {
-        std::string& block = FQueue.front();
+        const std::string& block = FQueue.front();
         const size_t count = std::min(block.size() - FFrontTaken, most - taken.size());
-        const bool whole = FFrontTaken + count == block.size();
-        if (taken.empty() && FFrontTaken == 0 && whole)
-            taken = std::move(block);
-        else
-            taken.append(block, FFrontTaken, count);
+        taken.append(block, FFrontTaken, count);
         FFrontTaken += count;
-        if (whole) {
+        if (FFrontTaken == block.size()) {
             FQueue.pop_front();
             FFrontTaken = 0;
         }

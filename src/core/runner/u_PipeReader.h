@@ -52,9 +52,10 @@ public:
     HANDLE Process();
     // Signalled while output is queued, and once the reading has ended.
     HANDLE ReadyEvent() const noexcept { return FReady.Get(); }
-    // Up to most bytes from the queue, the oldest first. Raises EConsoleAppRunner when the queue is
-    // empty and the reading failed.
-    std::string Take(size_t most);
+    // Up to most bytes from the queue, the oldest first, in spare's storage (such as what an earlier
+    // take gave) when it has room. Raises EConsoleAppRunner when the queue is empty and the reading
+    // failed.
+    std::string Take(size_t most, std::string spare = {});
     // The reading has ended and all it read has been taken.
     bool Ended();
     // Ends the reading; what is queued can still be taken.

@@ -90,6 +90,14 @@ const TFailureCase FailureCases[] = {
     {"FolderMissing", L"missing\\Pellwick.log.txt", ERROR_PATH_NOT_FOUND},
     // The text is written in full before the rename fails: its file must go too.
     {"TargetIsAFolder", L"folder", ERROR_ACCESS_DENIED},
+    // A device's name, which the system would open as the device, or make a file that no program
+    // can open or delete.
+    {"Nul", L"NUL", ERROR_INVALID_NAME},
+    {"ConWithExtension", L"con.txt", ERROR_INVALID_NAME},
+    {"AuxLowerCase", L"aux", ERROR_INVALID_NAME},
+    {"Com1WithExtension", L"COM1.log", ERROR_INVALID_NAME},
+    {"PrnWithExtension", L"prn.txt", ERROR_INVALID_NAME},
+    {"LptTrailingDotsAndBlanks", L"Lpt9 .log. .", ERROR_INVALID_NAME},
 };
 
 class SaveTextFileFailure : public ::testing::TestWithParam<TFailureCase> {};
@@ -111,6 +119,40 @@ TEST_P(SaveTextFileFailure, SaysWhyWithThePathAndLeavesNoFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveTextFileFailure, ::testing::ValuesIn(FailureCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// Names the system takes, which a save must take too.
+struct TNameCase {
+    const char* Name;
+    std::wstring FileName;
+};
+
+void PrintTo(const TNameCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TNameCase NameCases[] = {
+    {"LongestName", std::wstring(251, L'n') + L".txt"},
+    {"NameOf247", std::wstring(243, L'n') + L".txt"},
+    {"LongNameWithoutExtension", std::wstring(255, L'n')},
+    {"LikeADeviceButNone", L"console.nul.txt"},
+    {"DotsAndBlanksInside", L"a . b..log"},
+    {"LongUnicodeName", std::wstring(80, L'\u00e9') + L".txt"},
+};
+
+class SaveTextFileName : public ::testing::TestWithParam<TNameCase> {};
+
+TEST_P(SaveTextFileName, SavesUnderThatNameAndLeavesNoOtherFile)
+{
+    const TTempFolder temp;
+    const std::wstring path = temp.Path() + GetParam().FileName;
+    SaveTextFile(TextOf(NonAsciiLines), path);
+    EXPECT_EQ(ReadFileBytes(path), NonAsciiBytes);
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::wstring>{GetParam().FileName});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveTextFileName, ::testing::ValuesIn(NameCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 void HoldCtrl(bool down)

@@ -1,5 +1,6 @@
 #include "u_TextFile.h"
 
+#include "u_DevicePath.h"
 #include "u_Exception.h"
 #include "u_FileSystem.h"
 #include "u_Handle.h"
@@ -17,13 +18,30 @@ namespace {
     throw Exception(L"Cannot save " + path + L": " + SystemErrorText(error, path));
 }
 
+// The system opens a device for a reserved name wherever a path ends in one, and the "\\?\" form
+// that the save goes through would make a file that most programs can neither open nor delete.
+void RefuseDeviceName(const std::wstring& path)
+{
+    if (NamesDevice(path))
+        RaiseSaveError(path, ERROR_INVALID_NAME);
+}
+
+// A name of its own in the target's folder, short whatever the target's name: any name that the
+// system takes can be saved.
+std::wstring TemporaryPath(const std::wstring& target, unsigned attempt)
+{
+    const size_t folderEnd = target.find_last_of(L'\\');
+    const std::wstring folder = folderEnd == std::wstring::npos ? std::wstring() : target.substr(0, folderEnd + 1);
+    return folder + L"~Pellwick-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
+}
+
 // A file of our own making beside the target, deleted unless it has taken the target's place.
 class TTemporaryFile {
 public:
     explicit TTemporaryFile(const std::wstring& target) : FTarget(target)
     {
         for (unsigned attempt = 0;; ++attempt) {
-            FPath = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
+            FPath = TemporaryPath(target, attempt);
             FFile.Reset(CreateFileW(ExtendedLengthPath(FPath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
             if (FFile.IsOpen())
@@ -86,6 +104,7 @@ bool IsHighSurrogate(wchar_t c)
 
 void SaveTextFile(const TMemoText& text, const std::wstring& path)
 {
+    RefuseDeviceName(path);
     TTemporaryFile file(path);
     std::string bytes;
     for (size_t line = 0; line < text.LineCount(); ++line) {

@@ -3,9 +3,11 @@
 #include "MainWindowFixture.h"
 #include "u_Exception.h"
 #include "u_FileSystem.h"
+#include "u_Handle.h"
 #include "u_SystemText.h"
 #include "u_TextCodec.h"
 #include "u_TextFile.h"
+#include "u_TextSave.h"
 #include "WindowQueries.h"
 
 #include <windows.h>
@@ -155,6 +157,84 @@ TEST_P(SaveTextFileName, SavesUnderThatNameAndLeavesNoOtherFile)
 INSTANTIATE_TEST_SUITE_P(Cases, SaveTextFileName, ::testing::ValuesIn(NameCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
+// What the log's owner does to the text while a save of it goes on, on the save's own thread.
+struct TChangeCase {
+    const char* Name;
+    const wchar_t* EndOfText; // after the lines that the save finds
+    void (*Change)(TTextSave& save, TMemoText& text, int round);
+};
+
+void PrintTo(const TChangeCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TChangeCase ChangeCases[] = {
+    {"Nothing", L"", [](TTextSave&, TMemoText&, int) {}},
+    {"LinesFollow", L"last", [](TTextSave&, TMemoText& text, int round) {
+         text.Append(L"\r\nline " + std::to_wstring(round) + std::wstring(500, L'+'));
+     }},
+    {"LastLineRewritten", L"progress", [](TTextSave&, TMemoText& text, int round) {
+         text.Append(L"\rprogress " + std::to_wstring(round));
+     }},
+    {"ClearedThenFilled", L"last", [](TTextSave& save, TMemoText& text, int round) {
+         if (round == 0)
+             save.Clear(text);
+         text.Append(std::wstring(500, L'-') + L"\r\n");
+     }},
+    {"ClearedAgainAndAgain", L"", [](TTextSave& save, TMemoText& text, int round) {
+         save.Clear(text);
+         text.Append(L"cleared " + std::to_wstring(round) + L"\r\nand filled\rover");
+     }},
+};
+
+class TextSaveTable : public ::testing::TestWithParam<TChangeCase> {};
+
+// The file holds what the text held when the save began, however the text changed meanwhile.
+TEST_P(TextSaveTable, SavesTheTextAsItWasAtTheStart)
+{
+    const TChangeCase& c = GetParam();
+    const TTempFolder temp;
+    const std::wstring path = temp.Path() + L"Pellwick.log.txt";
+    std::wstring content;
+    for (int line = 0; line < 20'000; ++line)
+        content += L"line " + std::to_wstring(line) + L" \u00e9\U0001F600 " + std::wstring(400, L'x') + L"\r\n";
+    content += c.EndOfText;
+    TMemoText text;
+    text.Append(content);
+    const std::string expected = ToUtf8(content);
+
+    const THandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    TTextSave save(text, path, [event = ended.Get()] { SetEvent(event); });
+    int rounds = 0;
+    while (WaitForSingleObject(ended.Get(), 0) == WAIT_TIMEOUT && rounds < 1'000'000) {
+        const TTextSave::TChange change(&save);
+        c.Change(save, text, rounds++);
+    }
+    save.Finish();
+    EXPECT_EQ(ReadFileBytes(path), expected) << rounds << " changes during the save";
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::wstring>{L"Pellwick.log.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextSaveTable, ::testing::ValuesIn(ChangeCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST(TextSave, RaisesWhatTheSaveFailedWith)
+{
+    const TTempFolder temp;
+    TMemoText text;
+    text.Append(L"log");
+    TTextSave save(text, temp.Path() + L"nul.txt", [] {});
+    try {
+        save.Finish();
+        FAIL() << "saved";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), L"Cannot save " + temp.Path() + L"nul.txt: " +
+                                       SystemErrorText(ERROR_INVALID_NAME, temp.Path() + L"nul.txt"));
+    }
+    EXPECT_TRUE(FolderNames(temp.Path()).empty());
+}
+
 void HoldCtrl(bool down)
 {
     BYTE keys[256];
@@ -228,6 +308,7 @@ TEST_P(LogSaveTable, SavesTheLogInTheShownPagesOutputFolder)
         seen = catcher.Seen();
     }
     ASSERT_EQ(seen.size(), 1u);
+    LetTheSaveEnd();
     EXPECT_EQ(ReadFileBytes(Temp.Path() + c.SavedIn + L"Pellwick.log.txt"), NonAsciiBytes);
 }
 
@@ -256,6 +337,7 @@ TEST_F(LogSaveTest, SavingDuringARunSavesWhatTheLogHoldsThen)
     Click(Form->btnRun);
     HoldCtrl(false);
     user.join();
+    LetTheSaveEnd();
     EXPECT_EQ(ReadFileBytes(saved), ToUtf8(before));
     EXPECT_EQ(Form->mmoLog.Line(2), L"after the save");
 }

@@ -102,28 +102,44 @@ bool IsHighSurrogate(wchar_t c)
 
 } // namespace
 
-void SaveTextFile(const TMemoText& text, const std::wstring& path)
+void AppendUtf8Piece(std::string& bytes, std::wstring_view line, TSavePosition& at)
+{
+    if (at.Column == 0 && at.Line > 0)
+        bytes += "\r\n";
+    size_t length = std::min(line.size() - at.Column, PieceLength);
+    // A pair of surrogates is converted whole.
+    if (at.Column + length < line.size() && IsHighSurrogate(line[at.Column + length - 1]))
+        --length;
+    bytes += ToUtf8(line.substr(at.Column, length));
+    at.Column += length;
+    if (at.Column == line.size())
+        at = {at.Line + 1, 0};
+}
+
+void SaveTextPieces(const std::function<bool(std::string& bytes)>& nextPiece, const std::wstring& path)
 {
     RefuseDeviceName(path);
     TTemporaryFile file(path);
     std::string bytes;
-    for (size_t line = 0; line < text.LineCount(); ++line) {
-        if (line > 0)
-            bytes += "\r\n";
-        std::wstring_view rest = text.Line(line);
-        while (!rest.empty()) {
-            size_t length = std::min(rest.size(), PieceLength);
-            // A pair of surrogates is converted whole.
-            if (length < rest.size() && IsHighSurrogate(rest[length - 1]))
-                --length;
-            bytes += ToUtf8(rest.substr(0, length));
-            rest.remove_prefix(length);
-            if (bytes.size() >= FlushBytes) {
-                file.Write(bytes);
-                bytes.clear();
-            }
+    while (nextPiece(bytes)) {
+        if (bytes.size() >= FlushBytes) {
+            file.Write(bytes);
+            bytes.clear();
         }
     }
     file.Write(bytes);
     file.Replace();
+}
+
+void SaveTextFile(const TMemoText& text, const std::wstring& path)
+{
+    TSavePosition at;
+    SaveTextPieces(
+        [&text, &at](std::string& bytes) {
+            if (at.Line >= text.LineCount())
+                return false;
+            AppendUtf8Piece(bytes, text.Line(at.Line), at);
+            return true;
+        },
+        path);
 }

@@ -3,7 +3,7 @@
 #include "vcl_Application.h"
 #include "vcl_Dialogs.h"
 #include "vcl_EditMargin.h"
-#include "u_TextFile.h"
+#include "u_Exception.h"
 
 #include <algorithm>
 #include <windowsx.h>
@@ -18,6 +18,8 @@ const wchar_t LogFileName[] = L"Pellwick.log.txt";
 constexpr UINT_PTR RedrawTimer = 1;
 constexpr UINT_PTR ScrollBarTimer = 2;
 constexpr UINT RedrawDelayMs = 50;
+// Posted by a save's thread once the save has ended.
+constexpr UINT SaveEndedMessage = WM_APP + 1;
 
 // Registered once, at the first memo made.
 const wchar_t* MemoWindowClass()
@@ -95,7 +97,13 @@ void TMemo::FontChanged(bool redraw)
 
 void TMemo::Clear()
 {
-    FModel.Clear();
+    {
+        const TTextSave::TChange change(FSave.get());
+        if (FSave)
+            FSave->Clear(FModel);
+        else
+            FModel.Clear();
+    }
     FLongestWidth = FLastLineWidth = FGoalX = 0;
     FAnchor = FCaret = {};
     FTopLine = FLeft = 0;
@@ -108,7 +116,10 @@ void TMemo::Clear()
 
 void TMemo::Append(const std::wstring& text, TRoom room)
 {
-    const TPosition from = FModel.Append(text, room == TRoom::UseReserve ? 0 : Reserve);
+    const TPosition from = [&] {
+        const TTextSave::TChange change(FSave.get());
+        return FModel.Append(text, room == TRoom::UseReserve ? 0 : Reserve);
+    }();
     // Only the new text is measured: from where it starts on its line, and the lines after it. The
     // horizontal range keeps the width of a line that a lone CR replaced.
     for (size_t line = from.Line; line < FModel.LineCount(); ++line) {
@@ -512,7 +523,7 @@ void TMemo::ShowContextMenu(LPARAM at)
     AppendMenuW(menu.Get(), MF_STRING, cmSelectAll, L"Select &All\tCtrl+A");
     AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu.Get(), MF_STRING, cmFind, L"&Find...\tCtrl+F");
-    AppendMenuW(menu.Get(), MF_STRING, cmSaveAs, L"&Save Log As...\tCtrl+S");
+    AppendMenuW(menu.Get(), MF_STRING | (FSave ? MF_GRAYED : 0), cmSaveAs, L"&Save Log As...\tCtrl+S");
     const auto chosen = static_cast<UINT_PTR>(
         TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, Handle(), nullptr));
     if (chosen == cmCopy)
@@ -556,12 +567,30 @@ void TMemo::FindAgain(bool down)
 
 void TMemo::SaveAs()
 {
+    if (FSave) {
+        MessageBeep(MB_OK);
+        return;
+    }
     const std::wstring path = BrowseForSaveFile(GetAncestor(Handle(), GA_ROOT),
                                                 {OnSaveFolder ? OnSaveFolder() : std::wstring(), LogFileName},
                                                 LogFileTypes, L"txt");
     // What the log holds once the user has chosen: output that came while the dialog was open too.
     if (!path.empty())
-        SaveTextFile(FModel, path);
+        SaveTo(path);
+}
+
+void TMemo::SaveTo(const std::wstring& path)
+{
+    Assert(!FSave);
+    FSave = std::make_unique<TTextSave>(FModel, path, [window = Handle()] { PostMessageW(window, SaveEndedMessage, 0, 0); });
+}
+
+void TMemo::SaveEnded()
+{
+    // Raised here, on the window's thread, a failure is reported as any other.
+    const std::unique_ptr<TTextSave> save = std::move(FSave);
+    if (save)
+        save->Finish();
 }
 
 LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -576,6 +605,9 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     switch (message) {
+    case SaveEndedMessage:
+        SaveEnded();
+        return 0;
     case WM_GETOBJECT:
         return FAccessibility.ObjectFor(wParam, lParam);
     case WM_DESTROY:

@@ -4,6 +4,7 @@
 #include "vcl_FindDialog.h"
 #include "vcl_MemoAccessibility.h"
 #include "u_MemoText.h"
+#include "u_TextSave.h"
 #include "vcl_MemoView.h"
 #include "vcl_ScrollBars.h"
 #include "u_TextPosition.h"
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +49,11 @@ public:
 
     // Where Save Log As opens: an existing folder, or empty for the dialog's own choice.
     std::function<std::wstring()> OnSaveFolder;
+    // Saves what the log holds now to path, on a thread of its own: the window goes on answering,
+    // and the log goes on taking text. A failure is reported once the save has ended.
+    void SaveTo(const std::wstring& path);
+    // Whether a save is going on; one at a time.
+    bool Saving() const noexcept { return FSave != nullptr; }
 
     void SetAccessibleName(std::wstring name) { FAccessibility.SetName(std::move(name)); }
     TInterfacePtr<IRawElementProviderSimple> AutomationProvider() { return FAccessibility.Provider(); }
@@ -101,9 +108,12 @@ private:
     void FindAndSelect(const TTextSearch& search, HWND boxOwner);
     void FindAgain(bool down);
     void SaveAs();
+    void SaveEnded();
 
     HFONT FFont = nullptr; // as an edit box, the memo keeps the font it is given but does not own it
     TMemoText FModel;
+    // The save that reads the model, if one is going on; it ends before the model does.
+    std::unique_ptr<TTextSave> FSave;
     TTextWidths FWidths;
     int FLongestWidth = 0;  // pixels of the longest line, for the horizontal range
     int FLastLineWidth = 0; // pixels of the last line, which appends extend

@@ -5,8 +5,11 @@
 // the first run in a process (this one's, and that of each of a few processes that it starts with
 // --first-run) beside the later ones. Then the longest wait of the tool on a write while a modal
 // loop is open for 3 s, the peak memory per million characters of the log, the time of F3 over a
-// full log, and the size of Pellwick.exe.
+// full log, the longest wait of the window while a full log is saved during a run, and the size of
+// Pellwick.exe.
 #include "BenchSupport.h"
+#include "ResponsivenessProbe.h"
+#include "SaveWait.h"
 #include "frm_Main.h"
 #include "vcl_Application.h"
 
@@ -47,43 +50,6 @@ double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
-
-// Sends an empty message to the window again and again from another thread, and keeps the longest
-// time one took to be served.
-class TResponsivenessProbe {
-public:
-    explicit TResponsivenessProbe(HWND window)
-        : FThread([this, window] {
-              while (!FStop) {
-                  const auto sent = Clock::now();
-                  DWORD_PTR result = 0;
-                  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
-                  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
-                  FLongestMs = std::max(FLongestMs.load(), ms);
-                  Sleep(5);
-              }
-              FDone = true;
-          })
-    {
-    }
-    ~TResponsivenessProbe()
-    {
-        // The probe's last message waits for this thread to serve it.
-        FStop = true;
-        while (!FDone) {
-            Application().ProcessMessages();
-            Sleep(1);
-        }
-        FThread.join();
-    }
-    double LongestMs() const { return FLongestMs; }
-
-private:
-    std::atomic<bool> FStop{false};
-    std::atomic<bool> FDone{false};
-    std::atomic<double> FLongestMs{0};
-    std::thread FThread;
-};
 
 void Script(const std::wstring& steps)
 {
@@ -377,6 +343,7 @@ int main(int argc, char** argv)
                 CommittedMiB(true) - committedAtStart, longestLog);
 
     FindAgainSeconds(form).Print();
+    PrintSaveWait(form);
 
     const std::wstring folder = ProgramFolder();
     const std::wstring exe = folder.substr(0, folder.find_last_of(L'\\', folder.size() - 2) + 1) + L"Pellwick.exe";

@@ -342,6 +342,24 @@ TEST_F(LogSaveTest, SavingDuringARunSavesWhatTheLogHoldsThen)
     EXPECT_EQ(Form->mmoLog.Line(2), L"after the save");
 }
 
+// The save ends on a thread of its own: its failure is reported on the window's, once it is known.
+TEST_F(LogSaveTest, AFailedSaveIsReportedWhenItEnds)
+{
+    const std::wstring path = Temp.Path() + L"missing\\Pellwick.log.txt";
+    Form->mmoLog.Append(L"log");
+    std::vector<TDialogCatcher::TSeen> seen;
+    {
+        const TDialogCatcher catcher;
+        Form->mmoLog.SaveTo(path);
+        EXPECT_TRUE(Form->mmoLog.Saving());
+        LetTheSaveEnd();
+        seen = catcher.Seen();
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Text, L"Cannot save " + path + L": " + SystemErrorText(ERROR_PATH_NOT_FOUND, path) + L".");
+    EXPECT_FALSE(FileExists(path));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, LogSaveTable, ::testing::ValuesIn(SaveCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 

@@ -10,7 +10,7 @@ std::wstring PlainForm(const std::wstring& path)
 {
     if (path.size() < 4 || !path.starts_with(L"\\\\") || (path[2] != L'?' && path[2] != L'.') || path[3] != L'\\')
         return path;
-    const std::wstring rest = path.substr(4);
+    std::wstring rest = path.substr(4);
     if (rest.size() >= 4 && CompareStringOrdinal(rest.c_str(), 4, L"UNC\\", 4, TRUE) == CSTR_EQUAL)
         return L"\\\\" + rest.substr(4);
     return rest;

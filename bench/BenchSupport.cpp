@@ -109,14 +109,6 @@ double ProcessCpuSeconds()
     return seconds(kernel) + seconds(user);
 }
 
-std::wstring ProgramFolder()
-{
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::wstring path = self;
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
-
 void Fail(const std::string& what)
 {
     std::printf("FAILED: %s\n", what.c_str());

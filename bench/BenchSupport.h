@@ -60,9 +60,6 @@ void RunRounds(int rounds, const std::vector<std::function<void(int round)>>& st
 // The CPU time this process has used, user and kernel, in seconds.
 double ProcessCpuSeconds();
 
-// The folder of the running benchmark, ending in "\".
-std::wstring ProgramFolder();
-
 struct TDrain {
     double Seconds;
     double CpuSeconds; // of this process, the draining side

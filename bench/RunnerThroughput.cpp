@@ -4,6 +4,7 @@
 // line to the sink and that of text that ends no line.
 #include "BenchSupport.h"
 #include "u_ConsoleAppRunner.h"
+#include "u_ProgramFolder.h"
 
 #include <windows.h>
 

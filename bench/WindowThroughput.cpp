@@ -11,6 +11,7 @@
 #include "ResponsivenessProbe.h"
 #include "SaveWait.h"
 #include "frm_Main.h"
+#include "u_ProgramFolder.h"
 #include "vcl_Application.h"
 
 #include <windows.h>

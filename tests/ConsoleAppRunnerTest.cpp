@@ -3,6 +3,7 @@
 #include "TempFolder.h"
 #include "u_ConsoleAppRunner.h"
 #include "u_PipeReader.h"
+#include "u_ProgramFolder.h"
 #include "u_SystemText.h"
 
 #include <gtest/gtest.h>

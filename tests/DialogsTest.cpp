@@ -34,7 +34,7 @@ TEST(Dialogs, FailureRaisesTheSystemsText)
 {
     // Wine's message table has no text for this code; the message then gives the code.
     const std::wstring system = SystemErrorText(static_cast<unsigned long>(CO_E_NOTINITIALIZED));
-    const std::wstring expected = L"The dialog failed: " + (system.empty() ? L"error 0x800401F0" : system);
+    const std::wstring expected = L"The dialog failed: " + system;
     EXPECT_EQ(ErrorOnThreadWithoutCom(false), expected);
     EXPECT_EQ(ErrorOnThreadWithoutCom(true), expected);
 }

@@ -5,6 +5,7 @@
 #include "WindowQueries.h"
 #include "frm_Main_Form.h"
 #include "u_Handle.h"
+#include "u_ProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "TempFolder.h"
 #include "u_CommandLine.h"
 #include "u_ConsoleAppRunner.h"
+#include "u_ProgramFolder.h"
 
 #include <gtest/gtest.h>
 

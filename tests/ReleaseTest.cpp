@@ -1,5 +1,6 @@
 #include "Pellwick_version.h"
 #include "TempFolder.h"
+#include "u_ProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -149,6 +149,7 @@ TEST(WindowBinding, WindowDestroyedWithItsParentLetsGoOfItsOwner)
 
 TEST(WindowBinding, ExceptionInAHandlerGoesToTheStandardReport)
 {
+    Application().Title = L"Binding test";
     Application().Initialize();
     std::vector<TSeen> seen;
     TProbe probe(seen);
@@ -156,7 +157,7 @@ TEST(WindowBinding, ExceptionInAHandlerGoesToTheStandardReport)
     EXPECT_EQ(SendMessageW(probe.Handle(), ThrowMessage, 0, 0), 0);
     const auto reports = catcher.Seen();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].Caption, Application().Title);
+    EXPECT_EQ(reports[0].Caption, L"Binding test");
     EXPECT_EQ(reports[0].Text, L"The probe failed.");
     EXPECT_TRUE(IsWindow(probe.Handle()));
 }
@@ -182,7 +183,7 @@ const TFormDescription OneButtonForm{L"Creation step", 100, 50, L"Tahoma", -11, 
 // A form that sets its OnCreate and leaves running it to whoever creates the form.
 class TCountingForm : public TForm {
 public:
-    TCountingForm() : TForm(OneButtonForm, L"")
+    TCountingForm() : TForm(OneButtonForm, L"", {})
     {
         OnCreate = [this](TObject&) { ++CreateCount; };
     }
@@ -194,6 +195,39 @@ TEST(CreateForm, RunsTheFormsCreationStepOnce)
     Application().Initialize();
     const TCountingForm& form = Application().CreateForm<TCountingForm>();
     EXPECT_EQ(form.CreateCount, 1);
+    Application().DestroyForms();
+}
+
+struct TFindCase {
+    const char* Name;
+    const wchar_t* Control;
+    void (*Find)(const TForm& form, const wchar_t* name);
+    const wchar_t* Message;
+};
+
+const TFindCase FindCases[] = {
+    {"NoControlOfTheName", L"btnCancel",
+     [](const TForm& form, const wchar_t* name) { static_cast<void>(form.Find<TButton>(name)); },
+     L"The form has no control \"btnCancel\" of the class TButton"},
+    {"ControlOfAnotherClass", L"btnOk",
+     [](const TForm& form, const wchar_t* name) { static_cast<void>(form.Find<TLabel>(name)); },
+     L"The form has no control \"btnOk\" of the class TLabel"},
+};
+
+TEST(FormFind, NamesTheControlAndTheClassItDidNotFind)
+{
+    Application().Initialize();
+    const TCountingForm& form = Application().CreateForm<TCountingForm>();
+    EXPECT_EQ(&form.Find<TButton>(L"btnOk"), &form.Find<TControl>(L"btnOk"));
+    for (const TFindCase& c : FindCases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            c.Find(form, c.Control);
+            ADD_FAILURE() << "the form found a control it does not have";
+        } catch (const EAssertionFailed& error) {
+            EXPECT_EQ(error.Message(), c.Message);
+        }
+    }
     Application().DestroyForms();
 }
 

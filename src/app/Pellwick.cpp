@@ -1,4 +1,5 @@
 #include "frm_Main.h"
+#include "u_AppTitle.h"
 #include "vcl_Application.h"
 
 #include <windows.h>
@@ -6,6 +7,7 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     try {
+        Application().Title = AppTitle;
         Application().Initialize();
         Application().CreateForm<TfrmMain>();
         Application().Run();

@@ -1,6 +1,7 @@
 #include "frm_Main.h"
 
 #include "frm_Main_Form.h"
+#include "u_AppTitle.h"
 #include "u_FieldPath.h"
 #include "u_FileSystem.h"
 #include "u_PathCombine.h"
@@ -41,10 +42,18 @@ private:
     HWND FMovedTo = nullptr;
 };
 
+// The controls' boxes carry the program's name, and their modeless dialogs go on the application's list.
+TControlOwner ControlOwner()
+{
+    return {AppTitle,
+            {[](HWND dialog) { Application().AddModelessDialog(dialog); },
+             [](HWND dialog) { Application().RemoveModelessDialog(dialog); }}};
+}
+
 } // namespace
 
 TfrmMain::TfrmMain()
-    : TForm(MainFormDescription, Application().ExeFolder()), pgc1(Find<TPageControl>(L"pgc1")),
+    : TForm(MainFormDescription, Application().ExeFolder(), ControlOwner()), pgc1(Find<TPageControl>(L"pgc1")),
       tsUnpack(Find<TTabSheet>(L"tsUnpack")), lbl1(Find<TLabel>(L"lbl1")), edtOpenFileUnpack(Find<TAdvFileNameEdit>(L"edtOpenFileUnpack")),
       lbl2(Find<TLabel>(L"lbl2")), diredtUnpack(Find<TAdvDirectoryEdit>(L"diredtUnpack")),
       tsPack(Find<TTabSheet>(L"tsPack")), lbl4(Find<TLabel>(L"lbl4")),

@@ -3,6 +3,7 @@
 #include "vcl_Form.h"
 
 #include "u_Exception.h"
+#include "u_ProgramFolder.h"
 #include "u_SystemText.h"
 
 #include <commctrl.h>
@@ -54,15 +55,12 @@ HWND TApplication::MainFormHandle() const noexcept
 
 std::wstring TApplication::ExeName() const
 {
-    std::wstring path(32768, L'\0');
-    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-    return path;
+    return ProgramPath();
 }
 
 std::wstring TApplication::ExeFolder() const
 {
-    const std::wstring exeName = ExeName();
-    return exeName.substr(0, exeName.find_last_of(L'\\') + 1);
+    return ProgramFolder();
 }
 
 void TApplication::Run()
@@ -145,6 +143,6 @@ void TApplication::ShowReport(const std::wstring& message) noexcept
             text += L'.';
         MessageBoxW(MainFormHandle(), text.c_str(), Title.c_str(), MB_ICONERROR | MB_OK);
     } catch (...) {
-        MessageBoxW(MainFormHandle(), L"Out of memory.", L"Pellwick", MB_ICONERROR | MB_OK);
+        MessageBoxW(MainFormHandle(), L"Out of memory.", Title.c_str(), MB_ICONERROR | MB_OK);
     }
 }

@@ -17,7 +17,8 @@ public:
     // Sets up COM and the common controls for this thread, and installs the standard report.
     void Initialize();
 
-    std::wstring Title = L"Pellwick";
+    // The caption of the standard report.
+    std::wstring Title;
 
     // Creates a form, then runs its creation step (OnCreate) on the whole form. The first form made
     // is the main form: closing it ends the application. The forms live until DestroyForms.

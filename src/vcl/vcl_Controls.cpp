@@ -57,19 +57,12 @@ DWORD TabStop(const TControlDescription& d)
     return d.TabOrder >= 0 ? WS_TABSTOP : 0;
 }
 
-// Registered once, at the first container made.
 const wchar_t* ContainerWindowClass()
 {
-    static const wchar_t* const name = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.lpfnWndProc = BoundWindowProc<TContainer>;
+    return BoundWindowClass<TContainer>(L"PellwickContainer", [](WNDCLASSEXW& windowClass) {
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = L"PellwickContainer";
-        RegisterWindowClass(windowClass);
-        return windowClass.lpszClassName;
-    }();
-    return name;
+    });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vcl_AccessibleName.h"
+#include "vcl_ControlOwner.h"
 #include "vcl_Dpi.h"
 #include "vcl_FormDescription.h"
 #include "vcl_Handles.h"
@@ -13,13 +14,14 @@
 #include <vector>
 
 // How a control is made: its parent window, its identifier, the scale of the window's DPI, its font,
-// and the folder that relative paths in its text count from.
+// the folder that relative paths in its text count from, and what the form's owner lends it.
 struct TCreateContext {
     HWND Parent;
     int Id;
     UINT Dpi;
     HFONT Font;
     std::wstring_view BaseFolder;
+    const TControlOwner& Owner;
 };
 
 // A window on a form, made from one row of the form description. It keeps its place relative to

@@ -11,22 +11,11 @@
 
 namespace {
 
-// The system's text for a failure, or its code where the system has none.
-std::wstring FailureText(HRESULT result)
-{
-    const auto code = static_cast<unsigned long>(result);
-    if (std::wstring text = SystemErrorText(code); !text.empty())
-        return text;
-    std::wstring hex = L"error 0x";
-    for (int shift = 28; shift >= 0; shift -= 4)
-        hex += L"0123456789ABCDEF"[(code >> shift) & 0xF];
-    return hex;
-}
-
+// Raises Exception with the system's text for a failure (its code where the system has none).
 void Check(HRESULT result)
 {
     if (FAILED(result))
-        throw Exception(L"The dialog failed: " + FailureText(result));
+        throw Exception(L"The dialog failed: " + SystemErrorText(static_cast<unsigned long>(result)));
 }
 
 // The file types a Save dialog offers, and the extension it adds to a bare name.

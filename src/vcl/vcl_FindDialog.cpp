@@ -1,7 +1,5 @@
 #include "vcl_FindDialog.h"
 
-#include "vcl_Application.h"
-
 #include "u_Exception.h"
 
 #include <commdlg.h>
@@ -9,13 +7,17 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 struct TFindDialog::TRequest {
     FINDREPLACEW Fields{};
     wchar_t What[512] = L"";
 };
 
-TFindDialog::TFindDialog() : FRequest(std::make_unique<TRequest>()) {}
+TFindDialog::TFindDialog(TModelessDialogs dialogs)
+    : FRequest(std::make_unique<TRequest>()), FDialogs(std::move(dialogs))
+{
+}
 
 TFindDialog::~TFindDialog()
 {
@@ -51,14 +53,14 @@ void TFindDialog::Show(HWND owner, const TTextSearch& search)
     if (!FDialog)
         throw Exception(L"The Find dialog failed to open");
     // Its keys (Tab, Enter, Esc, the access keys) work only through the loop's dialog messages.
-    Application().AddModelessDialog(FDialog);
+    FDialogs.Add(FDialog);
 }
 
-void TFindDialog::Close() noexcept
+void TFindDialog::Close()
 {
     if (!FDialog)
         return;
-    Application().RemoveModelessDialog(FDialog);
+    FDialogs.Remove(FDialog);
     if (IsWindow(FDialog))
         DestroyWindow(FDialog);
     FDialog = nullptr;
@@ -69,7 +71,7 @@ std::optional<TTextSearch> TFindDialog::Request(LPARAM lParam)
     const auto& request = *reinterpret_cast<const FINDREPLACEW*>(lParam);
     if (request.Flags & FR_DIALOGTERM) {
         // The dialog is on its way out by itself.
-        Application().RemoveModelessDialog(FDialog);
+        FDialogs.Remove(FDialog);
         FDialog = nullptr;
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "u_TextSearch.h"
+#include "vcl_ControlOwner.h"
 
 #include <windows.h>
 
@@ -11,7 +12,8 @@
 // down. Its owner hears from it by the registered message Message(), and reads each with Request.
 class TFindDialog {
 public:
-    TFindDialog();
+    // While open, the dialog is on the given list of the message loop's modeless dialogs.
+    explicit TFindDialog(TModelessDialogs dialogs);
     ~TFindDialog();
     TFindDialog(const TFindDialog&) = delete;
     TFindDialog& operator=(const TFindDialog&) = delete;
@@ -21,7 +23,7 @@ public:
     // Opens the dialog over owner with the search filled in, or brings it forward as it is with what
     // in it. Raises Exception when the system can't open it.
     void Show(HWND owner, const TTextSearch& search);
-    void Close() noexcept;
+    void Close();
     HWND Handle() const noexcept { return FDialog; }
 
     // The search that a message of the dialog asks for; nothing when it tells of the dialog closing.
@@ -31,5 +33,6 @@ private:
     // What the open dialog reads and writes, at one address for as long as it is open.
     struct TRequest;
     std::unique_ptr<TRequest> FRequest;
+    TModelessDialogs FDialogs;
     HWND FDialog = nullptr;
 };

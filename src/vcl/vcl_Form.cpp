@@ -2,30 +2,25 @@
 
 #include "vcl_Memo.h"
 #include "vcl_TabOrder.h"
+#include "u_TextCodec.h"
 
 #include <shellapi.h>
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 namespace {
 
-// Registered once, at the first form made.
 const wchar_t* FormWindowClass()
 {
-    static const wchar_t* const name = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.lpfnWndProc = BoundWindowProc<TForm>;
+    return BoundWindowClass<TForm>(L"PellwickForm", [](WNDCLASSEXW& windowClass) {
         windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
         if (!windowClass.hIcon)
             windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = L"PellwickForm";
-        RegisterWindowClass(windowClass);
-        return windowClass.lpszClassName;
-    }();
-    return name;
+    });
 }
 
 BOOL CALLBACK ForwardMessage(HWND child, LPARAM message)
@@ -38,10 +33,33 @@ const DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 // A form has a taskbar button of its own.
 const DWORD FormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 
+// The class that Find<T> wanted, read from the compiler's name of its instance: "... [with T = TMemo]"
+// (GCC), "... [T = TMemo]" (clang), "... Find<class TMemo>(...) const" (MSVC); else that name whole.
+std::wstring WantedClass(std::string_view finder)
+{
+    std::string_view wanted = finder;
+    if (const size_t at = finder.find("T = "); at != std::string_view::npos) {
+        wanted = finder.substr(at + 4);
+        wanted = wanted.substr(0, wanted.find_first_of("];"));
+    } else if (const size_t open = finder.find("Find<"); open != std::string_view::npos) {
+        wanted = finder.substr(open + 5);
+        wanted = wanted.substr(0, wanted.rfind(">("));
+        for (const std::string_view key : {"class ", "struct "})
+            if (wanted.starts_with(key))
+                wanted.remove_prefix(key.size());
+    }
+    return FromUtf8(wanted);
+}
+
 } // namespace
 
-TForm::TForm(const TFormDescription& description, std::wstring baseFolder)
-    : FBaseFolder(std::move(baseFolder)), FDesignClientWidth(description.ClientWidth),
+std::wstring TForm::NoSuchControl(const wchar_t* name, const char* finder)
+{
+    return L"The form has no control \"" + std::wstring(name) + L"\" of the class " + WantedClass(finder);
+}
+
+TForm::TForm(const TFormDescription& description, std::wstring baseFolder, TControlOwner owner)
+    : FBaseFolder(std::move(baseFolder)), FOwner(std::move(owner)), FDesignClientWidth(description.ClientWidth),
       FDesignClientHeight(description.ClientHeight), FFontName(description.FontName), FFontHeight(description.FontHeight)
 {
     // Sizes are given at 96 DPI; the window takes them at the DPI of the monitor it opens on.
@@ -106,7 +124,7 @@ void TForm::CreateControls(const TFormDescription& description)
         TControl* parent = row.Parent ? byName.at(row.Parent) : nullptr;
         const TCreateContext context{parent ? parent->ContainerHandle() : Handle(),
                                      FirstControlId + static_cast<int>(FControls.size()), FDpi, FFont.Get(),
-                                     FBaseFolder};
+                                     FBaseFolder, FOwner};
         std::unique_ptr<TControl> control;
         switch (row.Kind) {
         case TControlKind::PageControl:

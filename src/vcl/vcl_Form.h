@@ -4,6 +4,7 @@
 #include "vcl_FormDescription.h"
 #include "vcl_Handles.h"
 #include "vcl_Window.h"
+#include "u_Exception.h"
 
 #include <windows.h>
 
@@ -11,7 +12,7 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@
 class TForm : public TWindowOwner {
 public:
     // baseFolder: the folder that relative paths in the form's fields count from, ending in "\".
-    TForm(const TFormDescription& description, std::wstring baseFolder);
+    // owner: what the form's controls get from its owner.
+    TForm(const TFormDescription& description, std::wstring baseFolder, TControlOwner owner);
     ~TForm() override;
 
     void Show();
@@ -35,7 +37,8 @@ public:
     // Puts the focus in the control (WM_NEXTDLGCTL); an inactive form gives it when it is activated.
     void FocusControl(const TControl& control);
 
-    // The control of the given name and class.
+    // The control of the given name and class. Raises EAssertionFailed, naming both, where the form
+    // has none.
     template <class T>
     T& Find(const wchar_t* name) const
     {
@@ -43,7 +46,8 @@ public:
             if (control->Name() == name)
                 if (auto* typed = dynamic_cast<T*>(control.get()))
                     return *typed;
-        throw std::logic_error("the form description has no such control");
+        // This function's own name is the one standard place that spells out T.
+        throw EAssertionFailed(NoSuchControl(name, std::source_location::current().function_name()));
     }
 
     TNotifyEvent OnCreate;
@@ -54,6 +58,7 @@ protected:
 
 private:
     friend class TApplication;
+    static std::wstring NoSuchControl(const wchar_t* name, const char* finder);
     // Runs OnCreate, reporting what it raises. CreateForm calls it once the derived form is whole.
     void DoCreate();
     void CreateControls(const TFormDescription& description);
@@ -71,6 +76,7 @@ private:
     void RestoreFocus();
 
     std::wstring FBaseFolder;
+    TControlOwner FOwner;
     std::function<void()> FCloseAction;
     TGdiObject<HFONT> FFont;
     UINT FDpi = 96;

@@ -68,3 +68,19 @@ LRESULT CALLBACK BoundWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     }
     return result;
 }
+
+// The name of the window class whose procedure binds each window to its T (BoundWindowProc), once
+// registered: at the first call, describe fills in the rest of the class (style, cursor, brush, icon).
+template <class T, class Describe>
+const wchar_t* BoundWindowClass(const wchar_t* name, Describe describe)
+{
+    static const wchar_t* const registered = [&] {
+        WNDCLASSEXW windowClass{};
+        describe(windowClass);
+        windowClass.lpfnWndProc = BoundWindowProc<T>;
+        windowClass.lpszClassName = name;
+        RegisterWindowClass(windowClass);
+        return name;
+    }();
+    return registered;
+}

@@ -16,9 +16,13 @@
 //   writehandle:VALUE:TEXT   write TEXT to the handle of that decimal value, which the program may not hold
 //   echoinput:               read standard input to its end and write what came to stdout
 //   closeout:                close standard output and standard error, and go on without them
+//   self:PATH                write into PATH this program's full path, in UTF-8
 //   exit:CODE                end with CODE (decimal, may be negative)
 // Started as the packer tool (first argument "unpack" or "pack"), it takes its steps instead from the
 // environment variable PELLWICK_TOOL_SCRIPT, one per line.
+#include "u_ProgramFolder.h"
+#include "u_TextCodec.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -94,9 +98,8 @@ void Write(DWORD stream, const std::string& bytes)
     }
 }
 
-void Report(const std::wstring& path)
+void WriteInto(const std::wstring& path, const std::string& text)
 {
-    const std::string text = std::to_string(LongestWriteUs);
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
     WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -124,9 +127,7 @@ void StartGrandchild(const std::wstring& steps)
     HANDLE process = nullptr;
     DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &process, SYNCHRONIZE, TRUE, 0);
     SetEnvironmentVariableW(ParentVariable, std::to_wstring(reinterpret_cast<UINT_PTR>(process)).c_str());
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring commandLine = L"\"" + std::wstring(self) + L"\"";
+    std::wstring commandLine = L"\"" + ProgramPath() + L"\"";
     size_t start = 0;
     for (size_t end = 0; (end = steps.find(L';', start)) != std::wstring::npos; start = end + 1)
         commandLine += L" \"" + steps.substr(start, end - start) + L"\"";
@@ -224,7 +225,7 @@ int wmain(int argc, wchar_t** argv)
         } else if (verb == L"ifbroken") {
             BrokenMark = rest;
         } else if (verb == L"report") {
-            Report(rest);
+            WriteInto(rest, std::to_string(LongestWriteUs));
         } else if (verb == L"grandchild") {
             StartGrandchild(rest);
         } else if (verb == L"waitparent") {
@@ -233,6 +234,8 @@ int wmain(int argc, wchar_t** argv)
             const std::string text = Unescape(rest.substr(second + 1));
             DWORD written = 0;
             WriteFile(HandleOf(rest.substr(0, second)), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        } else if (verb == L"self") {
+            WriteInto(rest, ToUtf8(ProgramPath()));
         } else if (verb == L"echoinput") {
             char buffer[4096];
             DWORD count = 0;

@@ -2,6 +2,8 @@
 
 #include "TempFolder.h"
 #include "frm_Main.h"
+#include "u_AppTitle.h"
+#include "u_ProgramFolder.h"
 #include "vcl_Application.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,12 @@
 // The main window in this process, with the scripted tool standing in as the packer tool.
 class MainWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Application().Initialize(); }
+    // As the program's entry sets it up.
+    static void SetUpTestSuite()
+    {
+        Application().Title = AppTitle;
+        Application().Initialize();
+    }
 
     void SetUp() override
     {

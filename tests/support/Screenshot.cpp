@@ -2,6 +2,7 @@
 
 #include "TempFolder.h"
 #include "u_InterfacePtr.h"
+#include "u_ProgramFolder.h"
 
 #include <wincodec.h>
 

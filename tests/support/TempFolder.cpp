@@ -78,10 +78,3 @@ std::string ReadFileBytes(const std::wstring& path)
     CloseHandle(file);
     return bytes;
 }
-
-std::wstring ProgramFolder()
-{
-    std::wstring path(32768, L'\0');
-    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}

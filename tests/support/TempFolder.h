@@ -22,6 +22,3 @@ void CreateFolders(const std::wstring& path);
 // Writes bytes to a new file; paths of any length.
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);
-
-// The folder of the running test program, ending in "\".
-std::wstring ProgramFolder();

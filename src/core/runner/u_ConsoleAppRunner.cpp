@@ -36,7 +36,7 @@ constexpr milliseconds OpenTextDelay{100};
 // How long the delivery timer may hand output on at a time while a modal loop runs.
 constexpr milliseconds TimedDeliveryBudget{20};
 // What Run answers when the idle callback stopped it before the child ended, so that no exit code
-// was read (the child goes on running): 0xFFFF.
+// was read (the child goes on running).
 constexpr unsigned long StoppedExitCode = 0xFFFF;
 
 std::wstring UniquePipeName()

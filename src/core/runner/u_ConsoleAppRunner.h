@@ -27,10 +27,10 @@ using TConsoleIdleEvent = std::function<bool(TConsoleAppRunner& Sender)>;
 // The sink gets log text (TOutputChunker): every line break CR LF, and a lone CR dropping the text
 // of the last line so far, what follows replacing it. The echo line and the exit line each end with
 // one CR LF, and a line of the program's that was begun is ended before the exit line. The text of
-// a line not yet ended goes out once it has waited 100 ms for its line's end. The idle callback,
-// where the caller serves its messages, runs while the program starts, after each pass that hands
-// output on (at least 10 ms apart while output flows), after every 50 ms in which nothing came, and
-// at once when a message comes in. While it runs, a timer on the caller's thread goes on handing
+// a line not yet ended goes out once it has waited OpenTextDelay for its line's end. The idle
+// callback, where the caller serves its messages, runs while the program starts, after each pass
+// that hands output on (at least Pace apart while output flows), after every Slice in which nothing
+// came, and at once when a message comes in. (The constants are in u_ConsoleAppRunner.cpp.) While it runs, a timer on the caller's thread goes on handing
 // output to the sink, so that a modal loop inside it still shows the output as it comes.
 //
 // A run ends with its program: what the pipe holds when the program has ended is its last output, and

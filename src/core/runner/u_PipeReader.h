@@ -112,5 +112,6 @@ private:
     bool FFinished = false;
     std::atomic<int> FOwnerBusy = 0;
     std::wstring FFailure;
+    // Last of the members: the thread starts once every other member is made, and uses them all.
     std::thread FThread;
 };

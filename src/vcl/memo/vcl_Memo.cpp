@@ -1,6 +1,5 @@
 #include "vcl_Memo.h"
 
-#include "vcl_Application.h"
 #include "vcl_Dialogs.h"
 #include "vcl_EditMargin.h"
 #include "u_Exception.h"
@@ -21,19 +20,12 @@ constexpr UINT RedrawDelayMs = 50;
 // Posted by a save's thread once the save has ended.
 constexpr UINT SaveEndedMessage = WM_APP + 1;
 
-// Registered once, at the first memo made.
 const wchar_t* MemoWindowClass()
 {
-    static const wchar_t* const name = [] {
-        WNDCLASSEXW windowClass{};
+    return BoundWindowClass<TMemo>(L"PellwickMemo", [](WNDCLASSEXW& windowClass) {
         windowClass.style = CS_DBLCLKS;
-        windowClass.lpfnWndProc = BoundWindowProc<TMemo>;
         windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-        windowClass.lpszClassName = L"PellwickMemo";
-        RegisterWindowClass(windowClass);
-        return windowClass.lpszClassName;
-    }();
-    return name;
+    });
 }
 
 bool KeyIsDown(int key)
@@ -51,7 +43,8 @@ UINT SystemSetting(UINT action, UINT fallback)
 } // namespace
 
 TMemo::TMemo(const TControlDescription& description, const TCreateContext& context)
-    : TControl(description, context), FScrollBars(ScrollBarTimer), FAccessibility(*this, Name())
+    : TControl(description, context), FCaption(context.Owner.Caption), FFindDialog(context.Owner.ModelessDialogs),
+      FScrollBars(ScrollBarTimer), FAccessibility(*this, Name())
 {
     CreateHandle(context, MemoWindowClass(), L"",
                  WS_VSCROLL | WS_HSCROLL | (description.TabOrder >= 0 ? WS_TABSTOP : 0), WS_EX_CLIENTEDGE, this);
@@ -553,7 +546,7 @@ void TMemo::FindAndSelect(const TTextSearch& search, HWND boxOwner)
         return;
     }
     const std::wstring message = L"Cannot find \"" + search.What + L"\"";
-    MessageBoxW(boxOwner, message.c_str(), Application().Title.c_str(), MB_ICONINFORMATION | MB_OK);
+    MessageBoxW(boxOwner, message.c_str(), FCaption.c_str(), MB_ICONINFORMATION | MB_OK);
 }
 
 void TMemo::FindAgain(bool down)

@@ -130,6 +130,7 @@ private:
     bool FFollowingOutput = true; // the view shows the last line, and goes on showing it as text comes
     bool FSelecting = false;
     bool FRedrawScheduled = false;
+    std::wstring FCaption; // of the boxes the memo shows
     TFindDialog FFindDialog;
     TTextSearch FSearch; // the last one asked for, which F3 repeats
     TScrollBars FScrollBars;

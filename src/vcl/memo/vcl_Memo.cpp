@@ -575,7 +575,8 @@ void TMemo::SaveAs()
 void TMemo::SaveTo(const std::wstring& path)
 {
     Assert(!FSave);
-    FSave = std::make_unique<TTextSave>(FModel, path, [window = Handle()] { PostMessageW(window, SaveEndedMessage, 0, 0); });
+    FSave = std::make_unique<TTextSave>(FModel, path,
+                                        [window = Handle()] { PostMessageW(window, SaveEndedMessage, 0, 0); });
 }
 
 void TMemo::SaveEnded()

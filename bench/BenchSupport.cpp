@@ -1,4 +1,5 @@
 #include "BenchSupport.h"
+#include "u_ProgramFolder.h"
 
 #include <windows.h>
 
@@ -109,6 +110,27 @@ double ProcessCpuSeconds()
     return seconds(kernel) + seconds(user);
 }
 
+double ServerCpuSeconds()
+{
+    wchar_t pid[16] = L"";
+    if (GetEnvironmentVariableW(L"PELLWICK_WINESERVER_PID", pid, 16) == 0 || pid[0] == L'\0')
+        return -1;
+    // Linux's scheduler counts the nanoseconds the process has run first; Wine shows Linux's files on Z:.
+    const std::wstring path = std::wstring(L"Z:\\proc\\") + pid + L"\\schedstat";
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    char text[128] = "";
+    DWORD count = 0;
+    const bool read = ReadFile(file, text, sizeof(text) - 1, &count, nullptr) != FALSE;
+    CloseHandle(file);
+    unsigned long long nanoseconds = 0;
+    if (!read || std::from_chars(text, text + count, nanoseconds).ec != std::errc{})
+        return -1;
+    return static_cast<double>(nanoseconds) / 1e9;
+}
+
 void Fail(const std::string& what)
 {
     std::printf("FAILED: %s\n", what.c_str());
@@ -152,21 +174,39 @@ TDrain PlainDrain(const std::wstring& program, const std::wstring& params, long 
 {
     constexpr DWORD Size = 16384;
     const double cpuAtStart = ProcessCpuSeconds();
+    const double serverAtStart = ServerCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const TChild child = StartWithOutputPipe(program, params, Size);
     std::vector<char> buffer(Size);
     long long bytes = 0;
+    long long reads = 0;
     DWORD count = 0;
-    while (ReadFile(child.Output, buffer.data(), Size, &count, nullptr) && count > 0)
+    while (ReadFile(child.Output, buffer.data(), Size, &count, nullptr) && count > 0) {
         bytes += count;
+        ++reads;
+    }
     WaitForSingleObject(child.Process, INFINITE);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double cpu = ProcessCpuSeconds() - cpuAtStart;
+    TDrain drain;
+    drain.Reads = reads;
+    drain.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    drain.CpuSeconds = ProcessCpuSeconds() - cpuAtStart;
+    drain.ServerCpuSeconds = serverAtStart < 0 ? -1 : ServerCpuSeconds() - serverAtStart;
     CloseHandle(child.Process);
     CloseHandle(child.Output);
     if (bytes != expectedBytes)
         Fail("the plain drain read " + std::to_string(bytes) + " bytes of " + std::to_string(expectedBytes));
-    return {seconds, cpu};
+    return drain;
+}
+
+TDrain OwnProcessDrain(const std::wstring& program, const std::wstring& params, long long expectedBytes)
+{
+    const std::string printed = OutputOf(ProgramFolder() + L"PlainDrain.exe",
+                                         std::to_wstring(expectedBytes) + L" \"" + program + L"\" " + params);
+    TDrain drain;
+    std::istringstream figures(printed);
+    if (!(figures >> drain.Seconds >> drain.CpuSeconds >> drain.ServerCpuSeconds >> drain.Reads))
+        Fail("the plain drain's process printed no figures: " + printed);
+    return drain;
 }
 
 std::string OutputOf(const std::wstring& program, const std::wstring& params)

@@ -59,16 +59,25 @@ void RunRounds(int rounds, const std::vector<std::function<void(int round)>>& st
 
 // The CPU time this process has used, user and kernel, in seconds.
 double ProcessCpuSeconds();
+// The CPU time Wine's server has used, from Linux's own count for the process that
+// PELLWICK_WINESERVER_PID names (scripts/bench sets it); negative where that is unknown.
+double ServerCpuSeconds();
 
 struct TDrain {
-    double Seconds;
-    double CpuSeconds; // of this process, the draining side
+    double Seconds = 0;
+    double CpuSeconds = 0;       // of the draining process
+    double ToolCpuSeconds = -1;  // of the program drained, where it reports it (the drain does not see it)
+    double ServerCpuSeconds = 0; // of Wine's server meanwhile; negative where unknown
+    long long Reads = 0;         // the reads that brought bytes
 };
 
 // Runs program with params, its output led into an anonymous pipe that one loop of blocking reads
 // drains, and gives the seconds until the program has ended and its output is read. Ends the
 // benchmark with a failure when the output is not expectedBytes long.
 TDrain PlainDrain(const std::wstring& program, const std::wstring& params, long long expectedBytes);
+// The same drain in a process of its own (PlainDrain.exe, beside the window benchmark), as a user's
+// console or script would run the program: the reference that no drain inside a benchmark beats.
+TDrain OwnProcessDrain(const std::wstring& program, const std::wstring& params, long long expectedBytes);
 
 // Runs program with params and gives what it wrote. Ends the benchmark with a failure, and with what
 // the program wrote, when it ends with other than 0.

@@ -38,6 +38,8 @@ public:
         }
         FThread.join();
     }
+    TResponsivenessProbe(const TResponsivenessProbe&) = delete;
+    TResponsivenessProbe& operator=(const TResponsivenessProbe&) = delete;
     double LongestMs() const { return FLongestMs; }
     // Messages served so far: what the window does from the first on is measured.
     int Served() const { return FServed; }

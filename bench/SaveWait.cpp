@@ -1,18 +1,15 @@
 #include "SaveWait.h"
 
-#include "BenchSupport.h"
 #include "ResponsivenessProbe.h"
+#include "WindowBench.h"
 #include "vcl_Application.h"
 
 #include <windows.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int SaveRounds = 3;
 // Lines of 100 bytes that fill the log of 100 M characters but for the room of the slow lines after
@@ -58,7 +55,7 @@ void CALLBACK WatchTheSave(HWND, UINT, UINT_PTR timer, DWORD)
     if (log.Saving())
         return;
     KillTimer(nullptr, timer);
-    Round.Seconds = std::chrono::duration<double>(Clock::now() - Round.Start).count();
+    Round.Seconds = Seconds(Round.Start);
     Round.LongestWaitMs = Round.Probe->LongestMs();
     Round.Probe.reset();
     Round.Ended = true;
@@ -76,9 +73,7 @@ long long FileSize(const std::wstring& path)
 
 void PrintSaveWait(TfrmMain& form)
 {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring path = std::wstring(temp) + L"pellwick-bench-save.txt";
+    const std::wstring path = TempFolder() + L"pellwick-bench-save.txt";
     TFigure wait("longest wait of a window message, a full log's save", "ms", TTarget::AtMost(100, "ms"));
     TFigure seconds("a full log's save during a run", "s");
     static_assert(BulkBytes + SlowLines * 100LL + 1000 < 100'000'000, "the slow lines fit in the log");
@@ -86,9 +81,8 @@ void PrintSaveWait(TfrmMain& form)
         Round = TSaveRound{};
         Round.Form = &form;
         Round.Path = path;
-        const std::wstring script = L"bulk:" + std::to_wstring(BulkBytes) + L":100\nevery:" + std::to_wstring(SlowLines) +
-                                    L":20:" + std::wstring(98, L'w') + L"\\r\\n";
-        SetEnvironmentVariableW(L"PELLWICK_TOOL_SCRIPT", script.c_str());
+        Script(Bulk(BulkBytes) + L"\nevery:" + std::to_wstring(SlowLines) + L":20:" + std::wstring(98, L'w') +
+               L"\\r\\n");
         SetTimer(nullptr, 0, 20, WatchTheSave);
         SendMessageW(form.btnRun.Handle(), BM_CLICK, 0, 0);
         for (int waited = 0; !Round.Ended && waited < 60'000; waited += 10) {

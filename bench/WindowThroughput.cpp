@@ -1,16 +1,17 @@
 // The whole path through the window: the scripted tool writes 100-byte lines, or one line of 20 MiB,
-// into Pellwick's log. In interleaved rounds, prints the median, quartiles and range of: the window's
-// throughput against a plain drain of the same output, each side's CPU time per MB, the time of 16
-// and 32 MB, the longest wait of a message sent to the window during a run, its start included, and
-// the first run in a process (this one's, and that of each of a few processes that it starts with
-// --first-run) beside the later ones. Then the longest wait of the tool on a write while a modal
-// loop is open for 3 s, the peak memory per million characters of the log, the time of F3 over a
-// full log, the longest wait of the window while a full log is saved during a run, and the size of
-// Pellwick.exe.
-#include "BenchSupport.h"
-#include "ResponsivenessProbe.h"
+// into Pellwick's log. Each run is timed from the click on Run to the exit line painted on the screen,
+// against a plain drain of the same output in a process of its own, as a user's console would run the
+// tool (and, for 32 MB, against the same drain inside this process too). In interleaved rounds, prints
+// the median, quartiles and range of: the window's throughput against the drain, for 32 and 2 MB and a
+// 20 MiB line; the CPU time of Pellwick's process against the drain's, and with the tool and Wine's
+// server counted on both sides; the time of 16 and 32 MB; the longest wait of a message sent to the
+// window during a run, its start included; and the first run in a process (this one's, and that of
+// each of a few processes that it starts with --first-run) beside the later ones. Then the longest
+// wait of the tool on a write while a modal loop is open for 3 s, the peak memory per million
+// characters of the log, the time of F3 over a full log, the longest wait of the window while a full
+// log is saved during a run, and the size of Pellwick.exe.
 #include "SaveWait.h"
-#include "frm_Main.h"
+#include "WindowBench.h"
 #include "u_ProgramFolder.h"
 #include "vcl_Application.h"
 
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,78 +31,22 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int ModalRounds = 3;
 // Processes started for their first run alone, besides this one.
 constexpr int FirstRunProcesses = 6;
 constexpr int FindRounds = 5;
-constexpr long long MiB = 1024LL * 1024;
-constexpr double MB = 1e6;
 // Whole lines of 100 bytes, so that the log holds exactly what the tool wrote.
 constexpr long long BulkBytes = 32 * MiB / 100 * 100;
 constexpr long long HalfBulkBytes = 16 * MiB / 100 * 100;
+constexpr long long SmallBulkBytes = 2 * MiB / 100 * 100;
 // One line of 20 MiB, in writes of 4 KiB, and its line break.
 constexpr int LongLineWrites = 5120;
 constexpr long long LongLineBytes = LongLineWrites * 4096LL + 2;
 const wchar_t ModalCaption[] = L"Pellwick benchmark: a modal loop";
 
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-void Script(const std::wstring& steps)
-{
-    SetEnvironmentVariableW(L"PELLWICK_TOOL_SCRIPT", steps.c_str());
-}
-
-std::wstring Bulk(long long bytes)
-{
-    return L"bulk:" + std::to_wstring(bytes) + L":100";
-}
-
 std::wstring LongLine()
 {
     return L"repeat:" + std::to_wstring(LongLineWrites) + L":" + std::wstring(4096, L'x') + L"\nout:\\r\\n";
-}
-
-struct TWindowRun {
-    double Seconds = 0;
-    double CpuSeconds = 0;
-    double LongestMessageWaitMs = 0;
-    long long Bytes = 0;
-    size_t LogLength = 0;
-};
-
-TWindowRun RunThroughWindow(TfrmMain& form, const std::wstring& script, long long bytes)
-{
-    Script(script);
-    TWindowRun run{};
-    run.Bytes = bytes;
-    {
-        TResponsivenessProbe probe(form.Handle());
-        const double cpuAtStart = ProcessCpuSeconds();
-        const auto start = Clock::now();
-        SendMessageW(form.btnRun.Handle(), BM_CLICK, 0, 0);
-        run.Seconds = Seconds(start);
-        run.CpuSeconds = ProcessCpuSeconds() - cpuAtStart;
-        run.LongestMessageWaitMs = probe.LongestMs();
-    }
-    // The log counts each line break as CR LF, as the tool wrote it.
-    run.LogLength = static_cast<size_t>(GetWindowTextLengthW(form.mmoLog.Handle()));
-    return run;
-}
-
-// Every run's log holds the tool's bytes and what a run of no output holds: the echo and exit lines.
-void CheckEveryByte(TfrmMain& form, const std::vector<const TWindowRun*>& runs)
-{
-    const TWindowRun empty = RunThroughWindow(form, L"", 0);
-    for (const TWindowRun* run : runs)
-        if (run->LogLength != empty.LogLength + static_cast<size_t>(run->Bytes))
-            Fail("the log holds " + std::to_string(run->LogLength) + " characters, not the " +
-                 std::to_string(empty.LogLength + static_cast<size_t>(run->Bytes)) + " of the tool's " +
-                 std::to_string(run->Bytes) + " bytes and the echo and exit lines");
 }
 
 // Opens a message box, the window's thread's modal loop, from inside a run; another thread closes
@@ -183,26 +127,6 @@ double CommittedMiB(bool peak)
     return static_cast<double>(peak ? memory.PeakPagefileUsage : memory.PagefileUsage) / static_cast<double>(MiB);
 }
 
-std::wstring TempFolder()
-{
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    return temp;
-}
-
-// The main window, shown, with an Unpack request of an empty input file into the temporary folder.
-TfrmMain& OpenForm(const std::wstring& input)
-{
-    CloseHandle(CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    Application().Initialize();
-    TfrmMain& form = Application().CreateForm<TfrmMain>();
-    form.Show();
-    Application().ProcessMessages();
-    SetWindowTextW(form.edtOpenFileUnpack.InputHandle(), input.c_str());
-    SetWindowTextW(form.diredtUnpack.InputHandle(), TempFolder().c_str());
-    return form;
-}
-
 // With --first-run: one run of 32 MB through the window of a new process, its seconds printed on
 // the last line.
 int FirstRunOnly(const std::wstring& input)
@@ -230,85 +154,136 @@ double SecondsPrinted(const std::string& output)
     return seconds;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The throughput rounds: every run through the window and every drain, interleaved.
+void MeasureThroughput(TfrmMain& form, const TBenchOptions& options)
 {
-    const std::wstring input = TempFolder() + L"pellwick-bench.v5";
-    if (argc == 2 && std::string_view(argv[1]) == "--first-run")
-        return FirstRunOnly(input);
-    const TBenchOptions options = ParseOptions(argc, argv);
-    std::printf("Through the window: %d rounds%s\n", options.Rounds,
-                options.TwoCpus ? ", pinned to two CPUs (taskset -c 0,1)" : ", the CPUs free");
-    TfrmMain& form = OpenForm(input);
-    const double committedAtStart = CommittedMiB(false);
-    const std::wstring report = TempFolder() + L"pellwick-bench-writes.txt";
-    const std::wstring tool = ProgramFolder() + L"PellwickPy\\PellwickPy.exe";
-
     const auto rounds = static_cast<size_t>(options.Rounds);
-    std::vector<TWindowRun> runs32(rounds), runs16(rounds), longRuns(rounds);
-    std::vector<TDrain> drains32(rounds), longDrains(rounds);
+    std::vector<TWindowRun> runs32(rounds), runs16(rounds), runs2(rounds), longRuns(rounds);
+    std::vector<TDrain> drains32(rounds), ownDrains32(rounds), ownDrains2(rounds), ownLongDrains(rounds);
+    const auto at = [](int round) { return static_cast<size_t>(round); };
     // The first step of the first round is the first run in the process.
     RunRounds(options.Rounds,
-              {[&](int round) { runs32[static_cast<size_t>(round)] = RunThroughWindow(form, Bulk(BulkBytes), BulkBytes); },
+              {[&](int round) { runs32[at(round)] = RunThroughWindow(form, Bulk(BulkBytes), BulkBytes); },
+               [&](int round) { ownDrains32[at(round)] = DrainInOwnProcess(Bulk(BulkBytes), BulkBytes); },
                [&](int round) {
                    Script(Bulk(BulkBytes));
-                   drains32[static_cast<size_t>(round)] = PlainDrain(tool, L"unpack", BulkBytes);
+                   drains32[at(round)] = PlainDrain(ToolPath(), L"unpack", BulkBytes);
+                   drains32[at(round)].ToolCpuSeconds = ReportedToolCpuSeconds();
                },
-               [&](int round) {
-                   runs16[static_cast<size_t>(round)] = RunThroughWindow(form, Bulk(HalfBulkBytes), HalfBulkBytes);
-               },
-               [&](int round) { longRuns[static_cast<size_t>(round)] = RunThroughWindow(form, LongLine(), LongLineBytes); },
-               [&](int round) {
-                   Script(LongLine());
-                   longDrains[static_cast<size_t>(round)] = PlainDrain(tool, L"unpack", LongLineBytes);
-               }});
+               [&](int round) { runs16[at(round)] = RunThroughWindow(form, Bulk(HalfBulkBytes), HalfBulkBytes); },
+               [&](int round) { runs2[at(round)] = RunThroughWindow(form, Bulk(SmallBulkBytes), SmallBulkBytes); },
+               [&](int round) { ownDrains2[at(round)] = DrainInOwnProcess(Bulk(SmallBulkBytes), SmallBulkBytes); },
+               [&](int round) { longRuns[at(round)] = RunThroughWindow(form, LongLine(), LongLineBytes); },
+               [&](int round) { ownLongDrains[at(round)] = DrainInOwnProcess(LongLine(), LongLineBytes); }});
     std::vector<const TWindowRun*> checked;
     for (size_t round = 0; round < rounds; ++round)
-        checked.insert(checked.end(), {&runs32[round], &runs16[round], &longRuns[round]});
+        checked.insert(checked.end(), {&runs32[round], &runs16[round], &runs2[round], &longRuns[round]});
     CheckEveryByte(form, checked);
 
-    TFigure ratio("throughput window / plain drain, 32 MB", "",
-                  options.TwoCpus ? TTarget::AtLeast(0.7) : TTarget::AtLeast(0.85));
+    const bool two = options.TwoCpus;
+    TFigure ratio("throughput window / plain drain, 32 MB", "", TTarget::AtLeast(two ? 0.85 : 0.95));
+    TFigure ratio2("throughput window / plain drain, 2 MB", "", TTarget::AtLeast(two ? 0.8 : 0.9));
+    TFigure ratioInProcess("throughput window / drain in this process, 32 MB", "");
+    TFigure references("drain in its own process / in this process, 32 MB", "");
     TFigure seconds32("window, 32 MB", "s");
-    TFigure plainSeconds("plain drain, 32 MB", "s");
+    TFigure ownSeconds("plain drain in its own process, 32 MB", "s");
+    TFigure inProcessSeconds("plain drain in this process, 32 MB", "s");
+    // The tool writes 4 KiB at a time into a pipe of 16 KiB: a drain that is back at the pipe at once
+    // gets one write a read, and pays a round trip through Wine's server for each.
+    TFigure ownKiBPerRead("KiB per read, plain drain in its own process, 32 MB", "KiB");
+    TFigure inProcessKiBPerRead("KiB per read, plain drain in this process, 32 MB", "KiB");
     TFigure seconds16("window, 16 MB", "s");
     TFigure scaling("time 32 MB / 16 MB", "", TTarget::AtMost(2.5));
+    TFigure seconds2("window, 2 MB", "s");
+    TFigure ownSeconds2("plain drain in its own process, 2 MB", "s");
+    TFigure paintDelay("exit line in the log to painted, 32 MB", "ms");
+    TFigure paintDelay2("exit line in the log to painted, 2 MB", "ms");
     TFigure windowCpu("CPU per MB, Pellwick's process", "ms");
     TFigure plainCpu("CPU per MB, plain drain's process", "ms");
-    TFigure cpuRatio("CPU Pellwick / plain drain", "", TTarget::AtMost(2));
+    TFigure cpuRatio("CPU Pellwick / plain drain, processes", "", TTarget::AtMost(two ? 1.8 : 1.5));
+    TFigure toolCpu("CPU per MB, the tool (window path)", "ms");
+    TFigure plainToolCpu("CPU per MB, the tool (plain drain)", "ms");
+    TFigure serverCpu("CPU per MB, Wine's server (window path)", "ms");
+    TFigure plainServerCpu("CPU per MB, Wine's server (plain drain)", "ms");
+    TFigure inProcessServerCpu("CPU per MB, Wine's server (drain in this process)", "ms");
+    TFigure allCpuRatio("CPU with tool and server, window / plain drain", "");
     TFigure messageWait("longest wait of a window message, 32 MB, start included", "ms", TTarget::AtMost(60, "ms"));
     TFigure laterSeconds("later runs, 32 MB (all rounds but the first)", "s");
     TFigure longRatio("throughput window / plain drain, a 20 MiB line", "");
     TFigure longSeconds("window, a 20 MiB line", "s");
     TFigure longPlainSeconds("plain drain, a 20 MiB line", "s");
     TFigure longWait("longest wait of a window message, a 20 MiB line", "ms", TTarget::AtMost(60, "ms"));
+    const auto perMB = [](double seconds) { return seconds * 1000 / (static_cast<double>(BulkBytes) / MB); };
+    bool everyCpuKnown = true;
     for (size_t round = 0; round < rounds; ++round) {
         const TWindowRun& run = runs32[round];
-        ratio.Add(drains32[round].Seconds / run.Seconds);
+        const TDrain& own = ownDrains32[round];
+        ratio.Add(own.Seconds / run.Seconds);
+        ratio2.Add(ownDrains2[round].Seconds / runs2[round].Seconds);
+        ratioInProcess.Add(drains32[round].Seconds / run.Seconds);
+        references.Add(drains32[round].Seconds / own.Seconds);
         seconds32.Add(run.Seconds);
-        plainSeconds.Add(drains32[round].Seconds);
+        ownSeconds.Add(own.Seconds);
+        inProcessSeconds.Add(drains32[round].Seconds);
+        ownKiBPerRead.Add(static_cast<double>(BulkBytes) / 1024 / static_cast<double>(own.Reads));
+        inProcessKiBPerRead.Add(static_cast<double>(BulkBytes) / 1024 / static_cast<double>(drains32[round].Reads));
         seconds16.Add(runs16[round].Seconds);
         scaling.Add(run.Seconds / runs16[round].Seconds);
-        windowCpu.Add(run.CpuSeconds * 1000 / (static_cast<double>(BulkBytes) / MB));
-        plainCpu.Add(drains32[round].CpuSeconds * 1000 / (static_cast<double>(BulkBytes) / MB));
-        cpuRatio.Add(run.CpuSeconds / drains32[round].CpuSeconds);
+        seconds2.Add(runs2[round].Seconds);
+        ownSeconds2.Add(ownDrains2[round].Seconds);
+        paintDelay.Add(run.PaintDelaySeconds * 1000);
+        paintDelay2.Add(runs2[round].PaintDelaySeconds * 1000);
+        windowCpu.Add(perMB(run.CpuSeconds));
+        plainCpu.Add(perMB(own.CpuSeconds));
+        cpuRatio.Add(run.CpuSeconds / own.CpuSeconds);
+        if (run.ToolCpuSeconds >= 0 && own.ToolCpuSeconds >= 0 && run.ServerCpuSeconds >= 0 &&
+            own.ServerCpuSeconds >= 0 && drains32[round].ServerCpuSeconds >= 0) {
+            toolCpu.Add(perMB(run.ToolCpuSeconds));
+            plainToolCpu.Add(perMB(own.ToolCpuSeconds));
+            serverCpu.Add(perMB(run.ServerCpuSeconds));
+            plainServerCpu.Add(perMB(own.ServerCpuSeconds));
+            inProcessServerCpu.Add(perMB(drains32[round].ServerCpuSeconds));
+            allCpuRatio.Add((run.CpuSeconds + run.ToolCpuSeconds + run.ServerCpuSeconds) /
+                            (own.CpuSeconds + own.ToolCpuSeconds + own.ServerCpuSeconds));
+        } else {
+            everyCpuKnown = false;
+        }
         messageWait.Add(run.LongestMessageWaitMs);
         if (round > 0)
             laterSeconds.Add(run.Seconds);
-        longRatio.Add(longDrains[round].Seconds / longRuns[round].Seconds);
+        longRatio.Add(ownLongDrains[round].Seconds / longRuns[round].Seconds);
         longSeconds.Add(longRuns[round].Seconds);
-        longPlainSeconds.Add(longDrains[round].Seconds);
+        longPlainSeconds.Add(ownLongDrains[round].Seconds);
         longWait.Add(longRuns[round].LongestMessageWaitMs);
     }
     ratio.Print(true);
+    ratio2.Print(true);
+    ratioInProcess.Print();
+    references.Print(true);
     seconds32.Print();
-    plainSeconds.Print();
+    ownSeconds.Print();
+    inProcessSeconds.Print();
+    ownKiBPerRead.Print();
+    inProcessKiBPerRead.Print();
     seconds16.Print();
     scaling.Print();
+    seconds2.Print();
+    ownSeconds2.Print();
+    paintDelay.Print();
+    paintDelay2.Print();
     windowCpu.Print();
     plainCpu.Print();
     cpuRatio.Print();
+    if (everyCpuKnown) {
+        toolCpu.Print();
+        plainToolCpu.Print();
+        serverCpu.Print();
+        plainServerCpu.Print();
+        inProcessServerCpu.Print();
+        allCpuRatio.Print();
+    } else {
+        std::printf("the tool's or Wine's server's CPU time is unknown (scripts/bench sets PELLWICK_WINESERVER_PID)\n");
+    }
     messageWait.Print(true);
     longRatio.Print(true);
     longSeconds.Print();
@@ -327,21 +302,23 @@ int main(int argc, char** argv)
             firstSeconds.Add(SecondsPrinted(OutputOf(self, L"--first-run")));
         firstSeconds.Print(true);
     }
-    if (options.TwoCpus) {
-        Application().DestroyForms();
-        DeleteFileW(input.c_str());
-        return 0;
-    }
+}
 
+// What only the CPUs free measure: a modal loop's effect on the tool, the memory, F3 and the size.
+void MeasureBesidesThroughput(TfrmMain& form, double committedAtStart)
+{
+    const std::wstring report = TempFolder() + L"pellwick-bench-writes.txt";
     TFigure toolWait("longest wait of the tool on a write, 3 s modal loop", "ms", TTarget::AtMost(100, "ms"));
     for (int round = 0; round < ModalRounds; ++round)
         toolWait.Add(ToolsLongestWriteMs(form, report));
     toolWait.Print();
+    DeleteFileW(report.c_str());
 
-    const size_t longestLog = runs32.front().LogLength;
-    std::printf("peak memory: %.2f MiB committed per million characters of the log (%.1f MiB over %zu characters)\n",
-                (CommittedMiB(true) - committedAtStart) / (static_cast<double>(longestLog) / 1e6),
-                CommittedMiB(true) - committedAtStart, longestLog);
+    // The longest log of the benchmark's runs: 32 MB.
+    const auto longestLog = static_cast<double>(BulkBytes);
+    std::printf("peak memory: %.2f MiB committed per million characters of the log (%.1f MiB over %.0f characters)\n",
+                (CommittedMiB(true) - committedAtStart) / (longestLog / 1e6), CommittedMiB(true) - committedAtStart,
+                longestLog);
 
     FindAgainSeconds(form).Print();
     PrintSaveWait(form);
@@ -352,9 +329,26 @@ int main(int argc, char** argv)
     GetFileAttributesExW(exe.c_str(), GetFileExInfoStandard, &attributes);
     std::printf("Pellwick.exe: %lu bytes; target <= 1 MiB: %s\n", attributes.nFileSizeLow,
                 attributes.nFileSizeLow <= MiB ? "met" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::wstring input = TempFolder() + L"pellwick-bench.v5";
+    if (argc == 2 && std::string_view(argv[1]) == "--first-run")
+        return FirstRunOnly(input);
+    const TBenchOptions options = ParseOptions(argc, argv);
+    std::printf("Through the window: %d rounds%s\n", options.Rounds,
+                options.TwoCpus ? ", pinned to two CPUs (taskset -c 0,1)" : ", the CPUs free");
+    TfrmMain& form = OpenForm(input);
+    const double committedAtStart = CommittedMiB(false);
+
+    MeasureThroughput(form, options);
+    if (!options.TwoCpus)
+        MeasureBesidesThroughput(form, committedAtStart);
 
     DeleteFileW(input.c_str());
-    DeleteFileW(report.c_str());
     Application().DestroyForms();
     return 0;
 }

@@ -70,6 +70,9 @@ const TPiecesCase PiecesCases[] = {
     {"ShiftJisThatBeganAsUtf8", "\xe3\x81\x82\xa2", 932, L"\u7e3a\u3044\r\n"},
     {"ShiftJisThatBeganAsUtf8Ended", "\xe3\x81\x82\xa2\r\nok\r\n", 932, L"\u7e3a\u3044\r\nok\r\n"},
     {"NulsDropped", "x\0y\r\n\0\r\n"s, 0, L"xy\r\n\r\n"},
+    // NULs at each place of the words the search looks at, a word of them, and the last byte.
+    {"NulsDroppedAnywhereInLongLines", "\0abcdefghijklmn\0pqrstu\0wx\r\n\0\0\0\0\0\0\0\0yz0123456789abc\0"s, 0,
+     L"abcdefghijklmnpqrstuwx\r\nyz0123456789abc\r\n"},
     // Lines longer than the words the scan looks at, with line breaks, tabs and encodings anywhere.
     {"LongLines", "0123456789abcdefghij\r\n\tklmnopqrstuvwxyz\t0123\r\n456789abcdef\n", 0,
      L"0123456789abcdefghij\r\n\tklmnopqrstuvwxyz\t0123\r\n456789abcdef\r\n"},

@@ -13,11 +13,12 @@ namespace {
 const wchar_t ClosingCaption[] = L"Pellwick (closes when the packer tool has finished)";
 
 // Marks a run as going on, with Run disabled, until the scope ends, however it ends. The focus that
-// Run held moves on meanwhile, and comes back unless the user put it elsewhere.
+// Run held moves on meanwhile, and comes back unless the user put it elsewhere. The log shows the
+// run's end before Run can be pressed again: the exit line is painted at once, not on the next redraw.
 class TRunInProgress {
 public:
-    TRunInProgress(bool& running, TForm& form, TControl& runButton)
-        : FRunning(running), FForm(form), FRunButton(runButton),
+    TRunInProgress(bool& running, TForm& form, TControl& runButton, TMemo& log)
+        : FRunning(running), FForm(form), FRunButton(runButton), FLog(log),
           FHadFocus(form.FocusedWindow() == runButton.Handle())
     {
         FRunning = true;
@@ -28,6 +29,7 @@ public:
     TRunInProgress& operator=(const TRunInProgress&) = delete;
     ~TRunInProgress()
     {
+        FLog.Update();
         FRunButton.SetEnabled(true);
         if (FHadFocus && FForm.FocusedWindow() == FMovedTo)
             FForm.FocusControl(FRunButton);
@@ -38,6 +40,7 @@ private:
     bool& FRunning;
     TForm& FForm;
     TControl& FRunButton;
+    TMemo& FLog;
     bool FHadFocus;
     HWND FMovedTo = nullptr;
 };
@@ -139,7 +142,7 @@ unsigned long TfrmMain::RunTool(const TToolCommand& command)
 {
     mmoLog.Clear();
     // Disabled Run keeps the user from starting a second run inside this one.
-    const TRunInProgress running(FRunning, *this, btnRun);
+    const TRunInProgress running(FRunning, *this, btnRun, mmoLog);
     const TBusyOnTaskbar busy(FTaskbar);
     return FRunner->Run(command.ToolPath, command.Params, FAppDir);
 }

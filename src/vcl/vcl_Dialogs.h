@@ -12,7 +12,7 @@ enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
 enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
 
 // A modal message box over the owner window, its caption naming its type ("Error" for an error).
-// Returns the identifier of the button that closed it.
+// Gives the identifier of the button that closed it.
 int MessageDlg(HWND owner, const std::wstring& message, TMsgDlgType type,
                std::initializer_list<TMsgDlgBtn> buttons, int helpContext);
 

@@ -10,6 +10,7 @@
 //   waitfor:PATH             pause until PATH exists, 20 s at most
 //   ifbroken:PATH            from now on, when a write fails, create PATH and end with 101
 //   report:PATH              write into PATH the longest time one write has taken so far, in microseconds
+//   cputime:PATH             write into PATH the CPU time this program has used so far, in microseconds
 //   grandchild:STEPS         start this program again with STEPS (split at ';'), sharing the output, and
 //                            do not wait for it
 //   waitparent:              in a grandchild: pause until the program that started it has ended, 20 s at most
@@ -226,6 +227,14 @@ int wmain(int argc, wchar_t** argv)
             BrokenMark = rest;
         } else if (verb == L"report") {
             WriteInto(rest, std::to_string(LongestWriteUs));
+        } else if (verb == L"cputime") {
+            FILETIME created, exited, kernel, user;
+            GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+            const auto units = [](const FILETIME& time) {
+                return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                                              time.dwLowDateTime);
+            };
+            WriteInto(rest, std::to_string((units(kernel) + units(user)) / 10));
         } else if (verb == L"grandchild") {
             StartGrandchild(rest);
         } else if (verb == L"waitparent") {

@@ -4,12 +4,30 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
 
 // The high bit of every byte of a word: a byte of 0x80 or above sets one.
 constexpr std::uint64_t HighBits = 0x8080808080808080;
+constexpr std::uint64_t LowBits = 0x0101010101010101;
+
+// Whether bytes hold a NUL, looked for a word at a time: the C runtime's search goes a byte at a time
+// under Wine. (word - LowBits) & ~word has a high bit set when, and only when, a byte of the word is
+// 0.
+bool HoldsNul(std::string_view bytes) noexcept
+{
+    const char* const data = bytes.data();
+    size_t at = 0;
+    for (; bytes.size() - at >= sizeof(std::uint64_t); at += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + at, sizeof(word));
+        if (((word - LowBits) & ~word & HighBits) != 0)
+            return true;
+    }
+    return std::find(data + at, data + bytes.size(), '\0') != data + bytes.size();
+}
 
 } // namespace
 
@@ -17,7 +35,7 @@ void TOutputChunker::Add(std::string_view bytes)
 {
     const size_t start = FPending.size();
     FPending += bytes;
-    if (bytes.find('\0') != std::string_view::npos)
+    if (HoldsNul(bytes))
         FPending.erase(std::remove(FPending.begin() + static_cast<std::ptrdiff_t>(start), FPending.end(), '\0'),
                        FPending.end());
     Scan(false);

@@ -16,6 +16,19 @@ THandle NewEvent(bool signalled = false)
     return event;
 }
 
+// Sets or resets an event whose state the caller keeps, only where that changes it: each call is a
+// round trip through the system (under Wine, through its server), and the owner takes often.
+void SetSignalled(HANDLE event, bool& signalled, bool signal)
+{
+    if (signalled == signal)
+        return;
+    if (signal)
+        SetEvent(event);
+    else
+        ResetEvent(event);
+    signalled = signal;
+}
+
 // Where a wait on the program, the stop and one more event (if any) ended.
 enum class TWoke { Ended, Stopped, Event, TimedOut };
 
@@ -201,10 +214,9 @@ bool TPipeReader::Keep(const TRead& read, const std::string& buffer)
         const std::lock_guard lock(FLock);
         FQueue.emplace_back(buffer, 0, read.Count);
         FQueued += read.Count;
-        if (FQueue.size() == 1)
-            SetEvent(FReady.Get());
+        SetSignalled(FReady.Get(), FReadySignalled, true);
         if (FQueued >= FBound)
-            ResetEvent(FRoom.Get());
+            SetSignalled(FRoom.Get(), FRoomSignalled, false);
         return true;
     }
     case TReadStep::Again:
@@ -226,7 +238,7 @@ void TPipeReader::Finish(std::wstring failure)
     const std::lock_guard lock(FLock);
     FFailure = std::move(failure);
     FFinished = true;
-    SetEvent(FReady.Get());
+    SetSignalled(FReady.Get(), FReadySignalled, true);
 }
 
 std::string TPipeReader::Take(size_t most)
@@ -249,9 +261,9 @@ std::string TPipeReader::Take(size_t most)
     }
     FQueued -= taken.size();
     if (FQueue.empty() && !FFinished)
-        ResetEvent(FReady.Get());
+        SetSignalled(FReady.Get(), FReadySignalled, false);
     if (FQueued < FBound)
-        SetEvent(FRoom.Get());
+        SetSignalled(FRoom.Get(), FRoomSignalled, true);
     if (taken.empty() && FFinished && !FFailure.empty())
         throw EConsoleAppRunner(FFailure);
     return taken;

@@ -109,6 +109,9 @@ private:
     size_t FFrontTaken = 0; // bytes of the oldest block already taken
     size_t FQueued = 0;
     size_t FBound;
+    // The states of FRoom and FReady, changed under FLock.
+    bool FRoomSignalled = true;
+    bool FReadySignalled = false;
     bool FFinished = false;
     std::atomic<int> FOwnerBusy = 0;
     std::wstring FFailure;

@@ -148,6 +148,15 @@ void TMemo::RedrawNow(bool catchingUp)
     FAccessibility.RaiseTextChanged();
 }
 
+void TMemo::Update()
+{
+    if (FRedrawScheduled)
+        RedrawNow(false);
+    else
+        FScrollBars.DrawPending(Handle());
+    UpdateWindow(Handle());
+}
+
 std::wstring TMemo::SelectedText() const
 {
     return FModel.Text(std::min(FAnchor, FCaret), std::max(FAnchor, FCaret));

@@ -40,6 +40,9 @@ public:
     // scrolled up, the view stays where it is. Raises Exception when the memo cannot hold it, leaving
     // the memo as it was.
     void Append(const std::wstring& text, TRoom room = TRoom::KeepReserve);
+    // Draws at once what a redraw that is due would draw, scroll bars included: the end of a run shows
+    // its last line without waiting for the next redraw.
+    void Update();
     int LineCount() const { return static_cast<int>(FModel.LineCount()); }
     std::wstring_view Line(size_t index) const { return FModel.Line(index); }
     std::wstring SelectedText() const;

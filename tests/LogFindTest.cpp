@@ -1,4 +1,5 @@
 // Find in the log, through the system's own Find dialog, as a user would use it.
+#include "CaseTables.h"
 #include "DialogCatcher.h"
 #include "MainWindowFixture.h"
 #include "WindowQueries.h"
@@ -13,6 +14,7 @@ namespace {
 
 const wchar_t LogText[] = L"Unpacking component 1\r\nComponent 2 written\r\nthe components\r\nlast component";
 
+// A key pressed in a window, through the message loop, where the window's shortcuts are.
 void PressOn(HWND window, WPARAM key, bool control, bool shift = false)
 {
     BYTE keys[256];
@@ -20,7 +22,8 @@ void PressOn(HWND window, WPARAM key, bool control, bool shift = false)
     keys[VK_CONTROL] = static_cast<BYTE>(control ? 0x80 : 0);
     keys[VK_SHIFT] = static_cast<BYTE>(shift ? 0x80 : 0);
     SetKeyboardState(keys);
-    SendMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    Application().ProcessMessages();
     keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
     SetKeyboardState(keys);
 }
@@ -144,6 +147,107 @@ TEST_F(LogFindTest, F3AndShiftF3FindAgainWithTheDialogClosed)
     }
     EXPECT_EQ(SelectionStart(), (TTextPosition{0, 10}));
 }
+
+struct TDirectionCase {
+    const char* Name;
+    bool ChosenDown; // in the dialog
+    TTextPosition Found;      // by the dialog, from the caret at the start of line 2
+    TTextPosition AfterF3;    // then by F3
+    TTextPosition AfterShift; // then by Shift+F3
+};
+
+// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
+using CaseTables::PrintTo;
+
+const TDirectionCase DirectionCases[] = {
+    {"Down", true, {2, 4}, {3, 5}, {2, 4}},
+    {"Up", false, {1, 0}, {0, 10}, {1, 0}},
+};
+
+class F3Direction : public LogFindTest, public ::testing::WithParamInterface<TDirectionCase> {};
+
+// As in Notepad: F3 goes on the way the dialog last went, Shift+F3 the other way.
+TEST_P(F3Direction, F3RepeatsTheDirectionLastChosenAndShiftF3GoesTheOtherWay)
+{
+    const TDirectionCase& c = GetParam();
+    Form->mmoLog.Append(LogText);
+    Form->mmoLog.Select({2, 0}, {2, 0});
+    const HWND dialog = OpenFind();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(FindNext(dialog, L"component", false, false, c.ChosenDown), L"");
+    EXPECT_EQ(SelectionStart(), c.Found);
+    SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0);
+    Application().ProcessMessages();
+    PressOn(Log(), VK_F3, false);
+    EXPECT_EQ(SelectionStart(), c.AfterF3);
+    PressOn(Log(), VK_F3, false, true);
+    EXPECT_EQ(SelectionStart(), c.AfterShift);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, F3Direction, ::testing::ValuesIn(DirectionCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+struct TPlacementCase {
+    const char* Name;
+    int Dpi;
+    bool Maximized; // no room beside the window: the log scrolls, or the dialog moves over it
+    int Line;       // the line to find, of 400
+};
+
+const TPlacementCase PlacementCases[] = {
+    {"InViewUnderTheDialog", 96, false, 3},
+    {"MaximizedInViewUnderTheDialog", 96, true, 28},
+    {"At96Dpi", 96, false, 300},
+    {"At192Dpi", 192, false, 300},
+    {"Maximized", 96, true, 300},
+    {"MaximizedAt192Dpi", 192, true, 300},
+    {"MaximizedLastLine", 96, true, 399},
+};
+
+class FindDialogPlacement : public LogFindTest, public ::testing::WithParamInterface<TPlacementCase> {};
+
+// The dialog never covers the line of the match it found, which stays in view.
+TEST_P(FindDialogPlacement, TheDialogLeavesTheMatchInSight)
+{
+    const TPlacementCase& c = GetParam();
+    if (c.Dpi != 96)
+        ChangeDpi(c.Dpi);
+    if (c.Maximized)
+        ShowWindow(Form->Handle(), SW_MAXIMIZE);
+    Application().ProcessMessages();
+    std::wstring text;
+    for (int i = 0; i < 400; ++i)
+        text += (i > 0 ? L"\r\nline " : L"line ") + std::to_wstring(i);
+    Form->mmoLog.Append(text);
+    Form->mmoLog.Select({}, {});
+    const HWND dialog = OpenFind();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(FindNext(dialog, L"line " + std::to_wstring(c.Line), false, true, true), L"");
+    ASSERT_EQ(SelectionStart(), (TTextPosition{static_cast<size_t>(c.Line), 0}));
+
+    const int top = Form->mmoLog.TopLine();
+    EXPECT_LE(top, c.Line);
+    EXPECT_GT(top + Form->mmoLog.VisibleLines(), c.Line);
+    const RECT view = Form->mmoLog.TextRect();
+    const POINT at = Form->mmoLog.PointOf({static_cast<size_t>(c.Line), 0});
+    const RECT line{view.left, at.y, view.right, at.y + Form->mmoLog.LineHeight()};
+    RECT shown{};
+    GetWindowRect(dialog, &shown);
+    RECT covered{};
+    EXPECT_FALSE(IntersectRect(&covered, &shown, &line))
+        << "dialog " << shown.left << "," << shown.top << " to " << shown.right << "," << shown.bottom << "; line "
+        << line.left << "," << line.top << " to " << line.right << "," << line.bottom;
+    // Wholly on the monitor's work area.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(Form->Handle(), MONITOR_DEFAULTTONEAREST), &monitor);
+    RECT inside{};
+    IntersectRect(&inside, &shown, &monitor.rcWork);
+    EXPECT_TRUE(EqualRect(&inside, &shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FindDialogPlacement, ::testing::ValuesIn(PlacementCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST_F(LogFindTest, FindsDuringARunInOutputThatCameAfterTheDialogOpened)
 {

@@ -233,6 +233,83 @@ TEST(TextSave, RaisesWhatTheSaveFailedWith)
                                        SystemErrorText(ERROR_INVALID_NAME, temp.Path() + L"nul.txt"));
     }
     EXPECT_TRUE(FolderNames(temp.Path()).empty());
+
+std::string SaveFailure(const std::wstring& path)
+{
+    try {
+        SaveTextFile(TextOf({L"new"}), path);
+    } catch (const Exception& error) {
+        return ToUtf8(error.Message());
+    }
+    return "saved";
+}
+
+TEST(SaveTextFile, RefusesAReadOnlyFileAndLeavesIt)
+{
+    const TTempFolder temp;
+    const std::wstring path = temp.Path() + L"Pellwick.log.txt";
+    WriteFileBytes(path, "old");
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(SaveFailure(path), ToUtf8(L"Cannot save " + path + L": " + SystemErrorText(ERROR_ACCESS_DENIED, path)));
+    EXPECT_EQ(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::wstring>{L"Pellwick.log.txt"});
+}
+
+struct TAttributeCase {
+    const char* Name;
+    DWORD Attributes; // of the file that the save replaces
+};
+
+void PrintTo(const TAttributeCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TAttributeCase AttributeCases[] = {
+    {"Hidden", FILE_ATTRIBUTE_HIDDEN},
+    {"Archive", FILE_ATTRIBUTE_ARCHIVE},
+    {"HiddenArchive", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+    {"System", FILE_ATTRIBUTE_SYSTEM},
+};
+
+class SaveTextFileAttributes : public ::testing::TestWithParam<TAttributeCase> {};
+
+TEST_P(SaveTextFileAttributes, AReplacedFileKeepsItsAttributes)
+{
+    const TAttributeCase& c = GetParam();
+    const TTempFolder temp;
+    const std::wstring path = temp.Path() + L"Pellwick.log.txt";
+    WriteFileBytes(path, "old");
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), c.Attributes));
+    const DWORD kept =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD before = GetFileAttributesW(path.c_str()) & kept;
+    ASSERT_EQ(before & c.Attributes, c.Attributes);
+    SaveTextFile(TextOf({L"new"}), path);
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    // A changed file is marked for the next backup.
+    EXPECT_EQ(GetFileAttributesW(path.c_str()) & kept, before | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::wstring>{L"Pellwick.log.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveTextFileAttributes, ::testing::ValuesIn(AttributeCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST(SaveTextFile, AReplaceThatFailsKeepsTheOldFile)
+{
+    const TTempFolder temp;
+    const std::wstring path = temp.Path() + L"Pellwick.log.txt";
+    WriteFileBytes(path, "old");
+    {
+        // Another program holds the file open and lets nobody else at it.
+        const THandle held(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held.IsOpen());
+        EXPECT_TRUE(SaveFailure(path).starts_with(ToUtf8(L"Cannot save " + path + L": ")));
+    }
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::wstring>{L"Pellwick.log.txt"});
 }
 
 void HoldCtrl(bool down)
@@ -243,17 +320,22 @@ void HoldCtrl(bool down)
     SetKeyboardState(keys);
 }
 
+// Through the message loop, where the window's shortcuts are.
 void PressCtrlS(HWND window)
 {
     HoldCtrl(true);
-    SendMessageW(window, WM_KEYDOWN, 'S', 1);
+    PostMessageW(window, WM_KEYDOWN, 'S', 1);
+    Application().ProcessMessages();
     HoldCtrl(false);
 }
 
 struct TSaveCase {
     const char* Name;
     int Page;
-    const wchar_t* Field; // the output field of the page, relative to the temporary folder
+    // The page's fields, relative to the temporary folder, where the folders "in", "out" and "packed"
+    // exist: the input (a file on Unpack, a folder on Pack), then the output.
+    const wchar_t* Input;
+    const wchar_t* Output;
     const wchar_t* SavedIn;
     bool FromTheMenu = false; // "Save Log As..." in the log's context menu, else Ctrl+S
 };
@@ -264,9 +346,12 @@ void PrintTo(const TSaveCase& c, std::ostream* out)
 }
 
 const TSaveCase SaveCases[] = {
-    {"UnpackOutputFolder", 0, L"out", L"out\\"},
-    {"PackOutputFilesFolder", 1, L"packed\\dbRoot.v5", L"packed\\"},
-    {"FromTheContextMenu", 0, L"out", L"out\\", true},
+    // Not among the components, which Pack takes as its input.
+    {"UnpackInputFilesFolder", 0, L"in\\dbRoot.v5", L"out", L"in\\"},
+    {"UnpackNearestFolderThatExists", 0, L"in\\gone\\deeper\\dbRoot.v5", L"out", L"in\\"},
+    {"PackOutputFilesFolder", 1, L"out", L"packed\\dbRoot.v5", L"packed\\"},
+    {"PackNearestFolderThatExists", 1, L"out", L"packed\\new\\dbRoot.v5", L"packed\\"},
+    {"FromTheContextMenu", 0, L"in\\dbRoot.v5", L"out", L"in\\", true},
 };
 
 // Opens the log's context menu and picks an item by its access key.
@@ -288,13 +373,13 @@ using LogSaveTest = MainWindowTest;
 
 class LogSaveTable : public MainWindowTest, public ::testing::WithParamInterface<TSaveCase> {};
 
-TEST_P(LogSaveTable, SavesTheLogInTheShownPagesOutputFolder)
+TEST_P(LogSaveTable, SavesTheLogBesideTheShownPagesFile)
 {
     const TSaveCase& c = GetParam();
-    CreateFolders(Temp.Path() + L"out");
-    CreateFolders(Temp.Path() + L"packed");
-    TControl& field = c.Page == 0 ? static_cast<TControl&>(Form->diredtUnpack) : Form->edtOutFilePack;
-    Type(field, Temp.Path() + c.Field);
+    for (const wchar_t* folder : {L"in", L"out", L"packed"})
+        CreateFolders(Temp.Path() + folder);
+    Type(c.Page == 0 ? static_cast<TControl&>(Form->edtOpenFileUnpack) : Form->diredtPack, Temp.Path() + c.Input);
+    Type(c.Page == 0 ? static_cast<TControl&>(Form->diredtUnpack) : Form->edtOutFilePack, Temp.Path() + c.Output);
     ClickTab(c.Page);
     for (const std::wstring& line : NonAsciiLines)
         Form->mmoLog.Append(line == NonAsciiLines.front() ? line : L"\r\n" + line);
@@ -315,7 +400,7 @@ TEST_P(LogSaveTable, SavesTheLogInTheShownPagesOutputFolder)
 TEST_F(LogSaveTest, SavingDuringARunSavesWhatTheLogHoldsThen)
 {
     const std::wstring go = Temp.Path() + L"go";
-    const std::wstring saved = Temp.Path() + L"out\\Pellwick.log.txt";
+    const std::wstring saved = Temp.Path() + L"Pellwick.log.txt"; // beside the input file
     CreateFolders(Temp.Path() + L"out");
     Script(L"out:before the save\\r\\n\nwaitfor:" + go + L"\nout:after the save\\r\\n\nexit:0");
     FillUnpack();

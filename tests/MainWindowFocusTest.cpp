@@ -1,5 +1,6 @@
 // Tests that need the keyboard focus or the clipboard, which windows of other programs can take:
 // they run while no other test runs.
+#include "Bitmap.h"
 #include "CaseTables.h"
 #include "DialogCatcher.h"
 #include "MainWindowFixture.h"
@@ -10,7 +11,10 @@
 
 #include <windows.h>
 
+#include <dlgs.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -675,6 +679,166 @@ TEST_F(MainWindowFocusTest, EnterDuringARunStartsNoOther)
     user.join();
     Application().ProcessMessages();
     EXPECT_EQ(Form->mmoLog.Text(), Echo(UnpackParams()) + L"<< ExitCode = 0\r\n");
+}
+
+// A run would empty the log: Enter while reading it must not start one.
+TEST_F(MainWindowFocusTest, EnterInTheLogDoesNothing)
+{
+    FillUnpack();
+    Form->mmoLog.Append(L"earlier output\r\nread by the user");
+    Form->mmoLog.Select({1, 5}, {1, 5});
+    SetFocus(Form->mmoLog.Handle());
+    TDialogCatcher catcher;
+    PressInLoop(VK_RETURN);
+    EXPECT_TRUE(catcher.Seen().empty());
+    EXPECT_EQ(Form->mmoLog.Text(), L"earlier output\r\nread by the user");
+    EXPECT_EQ(Form->mmoLog.Caret(), (TTextPosition{1, 5}));
+    EXPECT_EQ(GetFocus(), Form->mmoLog.Handle());
+}
+
+struct TShortcutCase {
+    const char* Name;
+    int Page;
+    TControl& (*Control)(TfrmMain& form);
+};
+
+const TShortcutCase ShortcutCases[] = {
+    {"UnpackInput", 0, [](TfrmMain& f) -> TControl& { return f.edtOpenFileUnpack; }},
+    {"PackInput", 1, [](TfrmMain& f) -> TControl& { return f.diredtPack; }},
+    {"Type", 1, [](TfrmMain& f) -> TControl& { return f.cbbType; }},
+    {"Run", 0, [](TfrmMain& f) -> TControl& { return f.btnRun; }},
+    {"ClearLog", 0, [](TfrmMain& f) -> TControl& { return f.btnClearLog; }},
+    {"Log", 0, [](TfrmMain& f) -> TControl& { return f.mmoLog; }},
+};
+
+class ShortcutTable : public MainWindowTest, public ::testing::WithParamInterface<TShortcutCase> {};
+
+// A key pressed where the focus is, through the message loop, with Ctrl or Shift held as given.
+void PressInLoop(TKey key)
+{
+    HoldModifiers(key.Modifiers);
+    PressInLoop(key.Key);
+    HoldModifiers(Plain);
+}
+
+// Ctrl+F, F3, Shift+F3 and Ctrl+S are the window's, as in Notepad: they work wherever the focus is,
+// and never reach the control as typing.
+TEST_P(ShortcutTable, TheLogsKeysWorkWhereverTheFocusIs)
+{
+    const TShortcutCase& c = GetParam();
+    Form->mmoLog.Append(L"Unpacking component 1\r\nComponent 2 written\r\nlast component");
+    Form->mmoLog.Select({}, {});
+    Type(Form->edtOpenFileUnpack, L"C:\\data\\dbRoot.v5");
+    Type(Form->diredtPack, L"C:\\data\\out");
+    ClickTab(c.Page);
+    const HWND focus = c.Control(*Form).InputHandle();
+    SetFocus(focus);
+    ASSERT_EQ(GetFocus(), focus);
+    const std::wstring text = WindowText(focus);
+
+    PressInLoop({'F', Ctrl});
+    const HWND dialog = FindTopLevelWindow(GetCurrentProcessId(), L"#32770", L"Find");
+    ASSERT_NE(dialog, nullptr) << "Ctrl+F";
+    SetDlgItemTextW(dialog, edt1, L"component");
+    SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+    SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0);
+    Application().ProcessMessages();
+    ASSERT_FALSE(IsWindow(dialog));
+    const auto selectionStart = [this] { return std::min(Form->mmoLog.Anchor(), Form->mmoLog.Caret()); };
+    EXPECT_EQ(selectionStart(), (TTextPosition{0, 10}));
+    SetFocus(focus);
+
+    PressInLoop(TKey{VK_F3});
+    EXPECT_EQ(selectionStart(), (TTextPosition{1, 0})) << "F3";
+    PressInLoop({VK_F3, Shift});
+    EXPECT_EQ(selectionStart(), (TTextPosition{0, 10})) << "Shift+F3";
+    std::vector<TDialogCatcher::TSeen> seen;
+    {
+        const TDialogCatcher catcher(IDCANCEL);
+        PressInLoop({'S', Ctrl});
+        seen = catcher.Seen();
+    }
+    EXPECT_EQ(seen.size(), 1u) << "Ctrl+S";
+    EXPECT_EQ(WindowText(focus), text);
+    EXPECT_EQ(GetFocus(), focus);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShortcutTable, ::testing::ValuesIn(ShortcutCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// The frame of a button, a few pixels wide, where a default button's frame shows.
+std::vector<std::uint32_t> ButtonFrame(HWND button)
+{
+    RECT client{};
+    GetClientRect(button, &client);
+    const TBitmap shown(client.right, client.bottom);
+    const HDC dc = GetDC(button);
+    BitBlt(shown.Dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    ReleaseDC(button, dc);
+    constexpr int Width = 3;
+    std::vector<std::uint32_t> frame;
+    for (int y = 0; y < client.bottom; ++y) {
+        const auto row = shown.Row(y);
+        for (int x = 0; x < client.right; ++x)
+            if (y < Width || y >= client.bottom - Width || x < Width || x >= client.right - Width)
+                frame.push_back(row[static_cast<size_t>(x)]);
+    }
+    return frame;
+}
+
+struct TDefaultButtonCase {
+    const char* Name;
+    TControl& (*Focus)(TfrmMain& form);
+    TButton& (*Default)(TfrmMain& form);
+};
+
+const TDefaultButtonCase DefaultButtonCases[] = {
+    {"InAField", [](TfrmMain& f) -> TControl& { return f.edtOpenFileUnpack; }, [](TfrmMain& f) -> TButton& { return f.btnRun; }},
+    {"InTheLog", [](TfrmMain& f) -> TControl& { return f.mmoLog; }, [](TfrmMain& f) -> TButton& { return f.btnRun; }},
+    {"OnRun", [](TfrmMain& f) -> TControl& { return f.btnRun; }, [](TfrmMain& f) -> TButton& { return f.btnRun; }},
+    {"OnClearLog", [](TfrmMain& f) -> TControl& { return f.btnClearLog; },
+     [](TfrmMain& f) -> TButton& { return f.btnClearLog; }},
+    {"OnExit", [](TfrmMain& f) -> TControl& { return f.btnExit; }, [](TfrmMain& f) -> TButton& { return f.btnExit; }},
+};
+
+class DefaultButtonTable : public MainWindowTest, public ::testing::WithParamInterface<TDefaultButtonCase> {};
+
+// As in a dialog: the push button with the focus is the default one while it has it, and Run is,
+// while the focus is elsewhere; only one button looks like the default.
+TEST_P(DefaultButtonTable, TheDefaultButtonFollowsTheFocus)
+{
+    const TDefaultButtonCase& c = GetParam();
+    // How a plain button's frame looks, with the focus in a field: Exit's, the size of Run's.
+    SetFocus(Form->edtOpenFileUnpack.InputHandle());
+    RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const std::vector<std::uint32_t> plain = ButtonFrame(Form->btnExit.Handle());
+    // As a click puts it there.
+    SetFocus(c.Focus(*Form).InputHandle());
+    Application().ProcessMessages();
+    RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    for (const TButton* button : {&Form->btnClearLog, &Form->btnRun, &Form->btnExit}) {
+        const bool isDefault = button == &c.Default(*Form);
+        EXPECT_EQ(GetWindowLongW(button->Handle(), GWL_STYLE) & BS_TYPEMASK, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON)
+            << button->Name();
+        EXPECT_EQ((SendMessageW(button->Handle(), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0, isDefault)
+            << button->Name();
+    }
+    // Run shows a plain frame whenever another button is the default one, and a default one else.
+    EXPECT_EQ(ButtonFrame(Form->btnRun.Handle()) == plain, &c.Default(*Form) != &Form->btnRun);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DefaultButtonTable, ::testing::ValuesIn(DefaultButtonCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// From button to button, then out of the buttons: Run is the only default one again.
+TEST_F(MainWindowFocusTest, TheDefaultButtonComesBackToRunWhenTheFocusLeavesTheButtons)
+{
+    SetFocus(Form->btnExit.Handle());
+    SetFocus(Form->btnClearLog.Handle());
+    SetFocus(Form->diredtUnpack.InputHandle());
+    EXPECT_EQ(GetWindowLongW(Form->btnRun.Handle(), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    for (const TButton* other : {&Form->btnClearLog, &Form->btnExit})
+        EXPECT_EQ(GetWindowLongW(other->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON) << other->Name();
 }
 
 // Closing ends Pellwick, so it never comes from a stray key.

@@ -3,6 +3,7 @@
 #include "DialogCatcher.h"
 #include "MainWindowFixture.h"
 #include "RunMessageTable.h"
+#include "SelectionLook.h"
 #include "TextMeasure.h"
 #include "WindowQueries.h"
 
@@ -767,9 +768,13 @@ TEST_P(LongLinePixels, MiddleDrawnAsDrawTextDrawsThatPart)
                             x + static_cast<int>(middle) * cycleWidth, MetricsOf(font).tmHeight};
             ASSERT_LT(band.left, 0);
             ASSERT_GT(band.right, 0);
-            FillRect(expected.Dc(), &band, GetSysColorBrush(COLOR_BTNFACE));
+            const TSelectionLook look = UnfocusedSelectionLook();
+            const HBRUSH brush = CreateSolidBrush(look.Band);
+            FillRect(expected.Dc(), &band, brush);
+            DeleteObject(brush);
             const int saved = SaveDC(expected.Dc());
             IntersectClipRect(expected.Dc(), band.left, band.top, band.right, band.bottom);
+            SetTextColor(expected.Dc(), look.Text);
             drawPart();
             RestoreDC(expected.Dc(), saved);
         }

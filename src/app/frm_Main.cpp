@@ -2,15 +2,13 @@
 
 #include "frm_Main_Form.h"
 #include "u_AppTitle.h"
-#include "u_FieldPath.h"
-#include "u_FileSystem.h"
-#include "u_PathCombine.h"
 #include "vcl_Application.h"
 #include "vcl_Dialogs.h"
 
 namespace {
 
 const wchar_t ClosingCaption[] = L"Pellwick (closes when the packer tool has finished)";
+const wchar_t LogFileName[] = L"Pellwick.log.txt";
 
 // Marks a run as going on, with Run disabled, until the scope ends, however it ends. The focus that
 // Run held moves on meanwhile, and comes back unless the user put it elsewhere. The log shows the
@@ -72,7 +70,12 @@ TfrmMain::TfrmMain()
     btnClearLog.OnClick = [this](TObject& sender) { btnClearLogClick(sender); };
     btnExit.OnClick = [this](TObject& sender) { btnExitClick(sender); };
     mmoLog.SetAccessibleName(L"Log");
-    mmoLog.OnSaveFolder = [this] { return LogSaveFolder(); };
+    mmoLog.OnSaveTarget = [this] { return LogSaveTarget(); };
+    // The log's keys work wherever the focus is, as in Notepad: after a run it is on Run or in a field.
+    SetShortcuts({{'F', FCONTROL, [this] { mmoLog.OpenFindDialog(); }},
+                  {VK_F3, 0, [this] { mmoLog.FindAgain(TMemo::TFindDirection::AsChosen); }},
+                  {VK_F3, FSHIFT, [this] { mmoLog.FindAgain(TMemo::TFindDirection::Opposite); }},
+                  {'S', FCONTROL, [this] { mmoLog.SaveAs(); }}});
 }
 
 void TfrmMain::FormCreate(TObject&)
@@ -102,16 +105,13 @@ TRunRequest TfrmMain::CurrentRequest() const
             diredtPack.Text(), edtOutFilePack.Text(),  cbbType.ItemIndex()};
 }
 
-std::wstring TfrmMain::LogSaveFolder() const
+TDialogStart TfrmMain::LogSaveTarget() const
 {
-    // Unpack writes into its output folder; Pack writes a file, in the folder that holds it.
-    const bool unpack = pgc1.ActivePageIndex() == 0;
-    const std::wstring typed = FieldPath(unpack ? diredtUnpack.Text() : edtOutFilePack.Text());
-    if (typed.empty())
-        return {};
-    const std::wstring output = CombinePath(FAppDir, typed);
-    const std::wstring folder = unpack ? output : output.substr(0, output.find_last_of(L'\\') + 1);
-    return FolderExists(folder) ? folder : std::wstring();
+    // Beside the file of the page, not among the components (which Pack would take as its input):
+    // on Unpack the input file, on Pack the output file. The folder is the one the field's own `...`
+    // button opens at.
+    const TAdvFileNameEdit& field = pgc1.ActivePageIndex() == 0 ? edtOpenFileUnpack : edtOutFilePack;
+    return {FileDialogStart(FAppDir, field.Text()).Folder, LogFileName};
 }
 
 void TfrmMain::btnRunClick(TObject&)

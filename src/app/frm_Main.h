@@ -4,6 +4,7 @@
 #include "u_InterfacePtr.h"
 #include "u_RunRequest.h"
 #include "vcl_Controls.h"
+#include "vcl_DialogStart.h"
 #include "vcl_Form.h"
 #include "vcl_Memo.h"
 #include "vcl_Taskbar.h"
@@ -45,8 +46,8 @@ public:
 
 private:
     TRunRequest CurrentRequest() const;
-    // The folder of the shown page's output, where the log is saved, when that folder exists.
-    std::wstring LogSaveFolder() const;
+    // Where the log is saved unless the user chooses otherwise: the folder of the shown page's file.
+    TDialogStart LogSaveTarget() const;
     // The field that a message of the Run request is about, if any.
     const TControl* FieldControl(TRequestField field) const;
     // Runs the packer tool with Run disabled and the taskbar button busy; returns its exit code.

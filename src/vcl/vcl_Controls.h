@@ -84,8 +84,16 @@ class TButton : public TControl {
 public:
     TButton(const TControlDescription& description, const TCreateContext& context);
     void Command(HWND from, WORD code) override;
+    // Draws the button as the default one (BS_DEFPUSHBUTTON), or as a plain one.
+    void SetDefault(bool isDefault);
 
     TNotifyEvent OnClick;
+    // The focus came to the button, or left it for the window given (none: for no window).
+    std::function<void(HWND focus)> OnFocusMoved;
+
+private:
+    static LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                       DWORD_PTR self);
 };
 
 // A drop-down list that accepts only its items: typing a letter picks the item that begins with it.

@@ -4,6 +4,9 @@
 #include "vcl_TabOrder.h"
 #include "u_TextCodec.h"
 
+#include "u_Exception.h"
+#include "u_SystemText.h"
+
 #include <shellapi.h>
 
 #include <algorithm>
@@ -30,6 +33,8 @@ BOOL CALLBACK ForwardMessage(HWND child, LPARAM message)
 }
 
 const DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+// The commands of the shortcuts, apart from the controls' identifiers.
+constexpr WORD FirstShortcutId = 0x8000;
 // A form has a taskbar button of its own.
 const DWORD FormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 
@@ -111,6 +116,7 @@ TForm::~TForm()
     std::vector<std::unique_ptr<TControl>> going = std::move(FControls);
     FControls.clear();
     FTabStops.clear();
+    FButtons.clear();
     FFocus = nullptr;
     while (!going.empty())
         going.pop_back();
@@ -152,8 +158,13 @@ void TForm::CreateControls(const TFormDescription& description)
             control = std::make_unique<TButton>(row, context);
             break;
         }
-        if (row.Kind == TControlKind::Button && (row.Options & coDefault) != 0)
-            FDefaultButton = control->Handle();
+        if (row.Kind == TControlKind::Button) {
+            auto& button = dynamic_cast<TButton&>(*control);
+            button.OnFocusMoved = [this](HWND focus) { FocusMoved(focus); };
+            FButtons.push_back(&button);
+            if ((row.Options & coDefault) != 0)
+                FDefaultButton = control->Handle();
+        }
         byName[row.Name] = control.get();
         FControls.push_back(std::move(control));
     }
@@ -207,8 +218,38 @@ SIZE TForm::DesignFrameSize() const
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
+void TForm::SetShortcuts(std::vector<TShortcut> shortcuts)
+{
+    std::vector<ACCEL> table;
+    FShortcutActions.clear();
+    for (TShortcut& shortcut : shortcuts) {
+        table.push_back({static_cast<BYTE>(FVIRTKEY | shortcut.Modifiers), shortcut.Key,
+                         static_cast<WORD>(FirstShortcutId + FShortcutActions.size())});
+        FShortcutActions.push_back(std::move(shortcut.Action));
+    }
+    FAccelerators.Reset(CreateAcceleratorTableW(table.data(), static_cast<int>(table.size())));
+    if (!FAccelerators.IsOpen())
+        throw Exception(L"Cannot make the window's shortcuts: " + SystemErrorText(GetLastError()));
+}
+
+void TForm::FocusMoved(HWND focus)
+{
+    // Focus that leaves the form (another window is activated) comes back to where it was.
+    if (!focus || !IsChild(Handle(), focus))
+        return;
+    const auto focused = std::find_if(FButtons.begin(), FButtons.end(),
+                                      [focus](const TButton* button) { return button->Handle() == focus; });
+    for (TButton* button : FButtons)
+        button->SetDefault(focused != FButtons.end() ? button == *focused : button->Handle() == FDefaultButton);
+}
+
 bool TForm::PreTranslateMessage(const MSG& message)
 {
+    if (FAccelerators.IsOpen() && (message.hwnd == Handle() || IsChild(Handle(), message.hwnd))) {
+        MSG translated = message;
+        if (TranslateAcceleratorW(Handle(), FAccelerators.Get(), &translated))
+            return true;
+    }
     if (message.message != WM_KEYDOWN || (message.wParam != VK_TAB && message.wParam != VK_RETURN))
         return false;
     if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd))
@@ -359,6 +400,13 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
+        // A shortcut's command comes from no control.
+        if (HIWORD(wParam) == 1 && lParam == 0) {
+            const size_t index = static_cast<size_t>(LOWORD(wParam)) - FirstShortcutId;
+            if (LOWORD(wParam) >= FirstShortcutId && index < FShortcutActions.size() && FShortcutActions[index])
+                FShortcutActions[index]();
+            return 0;
+        }
         if (TControl* control = FindControl(reinterpret_cast<HWND>(lParam)))
             control->Command(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
         return 0;

@@ -29,8 +29,19 @@ public:
     // Does what closing the form is set to do: hide it, unless the application set otherwise.
     virtual void Close();
     void SetCloseAction(std::function<void()> action) { FCloseAction = std::move(action); }
-    // Keys the form acts on before the focused control sees them (Tab, Ctrl+Tab, Enter). True when handled.
+    // Keys the form acts on before the focused control sees them (its shortcuts, Tab, Ctrl+Tab, Enter).
+    // True when handled.
     bool PreTranslateMessage(const MSG& message);
+
+    // A key of the window's own (an accelerator): it works wherever the focus is in the form, and the
+    // focused control never sees it. Modifiers: FCONTROL, FSHIFT, FALT, or 0.
+    struct TShortcut {
+        WORD Key;
+        BYTE Modifiers;
+        std::function<void()> Action;
+    };
+    // Raises Exception when the system can't make the table.
+    void SetShortcuts(std::vector<TShortcut> shortcuts);
 
     // The window within the form that has the focus, or had it when the form was last active.
     HWND FocusedWindow() const;
@@ -73,6 +84,9 @@ private:
     void MakeFont();
     void ChangeDpi(UINT dpi, const RECT& suggested);
     void MoveFocus(HWND target);
+    // As in a dialog, a push button is the default while it has the focus; the designed default
+    // button is, while the focus is elsewhere in the form.
+    void FocusMoved(HWND focus);
     void RestoreFocus();
 
     std::wstring FBaseFolder;
@@ -87,6 +101,9 @@ private:
     // In the order of the description's rows: a control's identifier gives its place here.
     std::vector<std::unique_ptr<TControl>> FControls;
     std::vector<const TControl*> FTabStops;
-    HWND FDefaultButton = nullptr;
+    HWND FDefaultButton = nullptr; // the designed one, which Enter presses unless a button has the focus
+    std::vector<TButton*> FButtons;
+    TAcceleratorTable FAccelerators;
+    std::vector<std::function<void()>> FShortcutActions;
     HWND FFocus = nullptr;
 };

@@ -26,6 +26,13 @@ struct TMenuTraits {
     static void Close(TValue menu) noexcept { DestroyMenu(menu); }
 };
 
+struct TAcceleratorTraits {
+    using TValue = HACCEL;
+    static TValue Empty() noexcept { return nullptr; }
+    static bool IsOpen(TValue table) noexcept { return table != nullptr; }
+    static void Close(TValue table) noexcept { DestroyAcceleratorTable(table); }
+};
+
 // A window's DC, from GetDC, given back with ReleaseDC.
 struct TWindowDcTraits {
     struct TValue {
@@ -55,6 +62,8 @@ template <class T>
 using TGdiObject = TOwned<TGdiObjectTraits<T>>;
 // Owns a menu that no window holds and destroys it.
 using TMenuHandle = TOwned<TMenuTraits>;
+// Owns an accelerator table made at run time and destroys it.
+using TAcceleratorTable = TOwned<TAcceleratorTraits>;
 using TWindowDc = TOwned<TWindowDcTraits>;
 using TSelectedObject = TOwned<TSelectionTraits>;
 

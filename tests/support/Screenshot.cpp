@@ -38,6 +38,11 @@ void SaveWindowScreenshot(HWND window, const std::wstring& pngPath)
     RECT bounds{};
     GetClientRect(window, &bounds);
     MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&bounds), 2);
+    SaveScreenScreenshot(bounds, pngPath);
+}
+
+void SaveScreenScreenshot(const RECT& bounds, const std::wstring& pngPath)
+{
     const int width = bounds.right - bounds.left;
     const int height = bounds.bottom - bounds.top;
     const HDC screen = GetDC(nullptr);

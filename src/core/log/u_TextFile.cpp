@@ -2,6 +2,7 @@
 
 #include "u_DevicePath.h"
 #include "u_Exception.h"
+#include "u_FileReplace.h"
 #include "u_FileSystem.h"
 #include "u_Handle.h"
 #include "u_SystemText.h"
@@ -77,12 +78,8 @@ public:
         if (!FlushFileBuffers(FFile.Get()))
             RaiseSaveError(FTarget);
         FFile.Reset();
-        if (!MoveFileExW(ExtendedLengthPath(FPath).c_str(), ExtendedLengthPath(FTarget).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            const DWORD error = GetLastError();
-            DeleteFileW(ExtendedLengthPath(FPath).c_str());
+        if (const DWORD error = PutInPlace(FPath, FTarget))
             RaiseSaveError(FTarget, error);
-        }
     }
 
 private:
@@ -119,6 +116,8 @@ void AppendUtf8Piece(std::string& bytes, std::wstring_view line, TSavePosition& 
 void SaveTextPieces(const std::function<bool(std::string& bytes)>& nextPiece, const std::wstring& path)
 {
     RefuseDeviceName(path);
+    if (const DWORD refusal = ReplaceRefusal(path))
+        RaiseSaveError(path, refusal);
     TTemporaryFile file(path);
     std::string bytes;
     while (nextPiece(bytes)) {

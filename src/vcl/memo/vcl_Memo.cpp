@@ -2,6 +2,8 @@
 
 #include "vcl_Dialogs.h"
 #include "vcl_EditMargin.h"
+#include "u_Contrast.h"
+#include "u_DialogPlacement.h"
 #include "u_Exception.h"
 
 #include <algorithm>
@@ -12,11 +14,11 @@ namespace {
 enum TMenuCommand : UINT_PTR { cmCopy = 1, cmSelectAll = 2, cmFind = 3, cmSaveAs = 4 };
 
 const TFileType LogFileTypes[] = {{L"Text files (*.txt)", L"*.txt"}, {L"All files", L"*.*"}};
-const wchar_t LogFileName[] = L"Pellwick.log.txt";
 
 constexpr UINT_PTR RedrawTimer = 1;
 constexpr UINT_PTR ScrollBarTimer = 2;
 constexpr UINT RedrawDelayMs = 50;
+constexpr double MinimumSelectionContrast = 3.0;
 // Posted by a save's thread once the save has ended.
 constexpr UINT SaveEndedMessage = WM_APP + 1;
 
@@ -388,15 +390,32 @@ void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client)
         return FWidths.Extend(drawnX, drawn.substr(0, column - drawnFirst));
     };
     const RECT band{x + columnX(first), y, x + columnX(last) + breakWidth, y + FLineHeight};
-    const bool focused = GetFocus() == Handle();
-    FillRect(dc, &band, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+    const auto [bandColor, textColor] = SelectionColors();
+    const TGdiObject<HBRUSH> brush(CreateSolidBrush(bandColor));
+    FillRect(dc, &band, brush.Get());
     // The selected characters are drawn again, in the selection's colour, where the band lies: they
     // stand exactly where the line put them.
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, band.left, band.top, band.right, band.bottom);
-    SetTextColor(dc, GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetTextColor(dc, textColor);
     drawPart();
     RestoreDC(dc, saved);
+}
+
+std::pair<COLORREF, COLORREF> TMemo::SelectionColors() const
+{
+    // While the Find dialog is open, its match is what the user looks for: it shows as a focused
+    // selection, as in Notepad.
+    if (GetFocus() == Handle() || FFindDialog.Handle())
+        return {GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)};
+    // Greyed, but never so close to the background that it can't be seen (3:1, as for any part of a
+    // control that must be seen), whatever the scheme; the text in it, in whichever of the log's own
+    // colours stands out more.
+    const COLORREF background = GetSysColor(COLOR_WINDOW);
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+    const COLORREF band = FirstStandingOut(background, {GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_GRAYTEXT), text},
+                                           MinimumSelectionContrast);
+    return {band, ContrastRatio(background, band) > ContrastRatio(text, band) ? background : text};
 }
 
 void TMemo::Paint()
@@ -437,17 +456,6 @@ void TMemo::KeyDown(WPARAM key)
     case VK_INSERT:
         if (control)
             CopySelection();
-        break;
-    case 'F':
-        if (control)
-            OpenFindDialog();
-        break;
-    case VK_F3:
-        FindAgain(!extend);
-        break;
-    case 'S':
-        if (control)
-            SaveAs();
         break;
     case VK_LEFT:
         if (!control && !extend && from != to)
@@ -544,7 +552,11 @@ void TMemo::OpenFindDialog()
     TTextSearch search = FSearch;
     if (FAnchor != FCaret && FAnchor.Line == FCaret.Line)
         search.What = SelectedText();
+    const bool opening = !FFindDialog.Handle();
     FFindDialog.Show(Handle(), search);
+    // The selection now shows in the highlight colours.
+    if (opening)
+        InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void TMemo::FindAndSelect(const TTextSearch& search, HWND boxOwner)
@@ -552,19 +564,60 @@ void TMemo::FindAndSelect(const TTextSearch& search, HWND boxOwner)
     const TPosition from = search.Down ? std::max(FAnchor, FCaret) : std::min(FAnchor, FCaret);
     if (const auto match = FindInText(FModel, search, from)) {
         Select(match->From, match->To);
+        KeepMatchInSight();
         return;
     }
     const std::wstring message = L"Cannot find \"" + search.What + L"\"";
     MessageBoxW(boxOwner, message.c_str(), FCaption.c_str(), MB_ICONINFORMATION | MB_OK);
 }
 
-void TMemo::FindAgain(bool down)
+void TMemo::FindAgain(TFindDirection direction)
 {
     if (FSearch.What.empty())
         return OpenFindDialog();
     TTextSearch search = FSearch;
-    search.Down = down;
+    search.Down = FSearch.Down == (direction == TFindDirection::AsChosen);
     FindAndSelect(search, GetAncestor(Handle(), GA_ROOT));
+}
+
+TScreenRect TMemo::CaretLineOnScreen()
+{
+    const RECT text = TextRect();
+    const POINT at = PointOf({FCaret.Line, 0});
+    return {text.left, at.y, text.right, at.y + FLineHeight};
+}
+
+void TMemo::KeepMatchInSight()
+{
+    const HWND dialog = FFindDialog.Handle();
+    if (!dialog)
+        return;
+    RECT shown{};
+    GetWindowRect(dialog, &shown);
+    TScreenRect bounds{shown.left, shown.top, shown.right, shown.bottom};
+    RECT window{};
+    GetWindowRect(GetAncestor(Handle(), GA_ROOT), &window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const TScreenRect workArea{work.left, work.top, work.right, work.bottom};
+    const auto moveTo = [dialog](TScreenPoint place) {
+        SetWindowPos(dialog, nullptr, place.X, place.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    // As word processors do: the dialog moves off the window, else the log scrolls the line out from
+    // under it, else the dialog moves just off the line.
+    if (const auto place = PlaceBesideWindow(bounds, CaretLineOnScreen(),
+                                             {window.left, window.top, window.right, window.bottom}, workArea))
+        return moveTo(*place);
+    if (!Overlap(bounds, CaretLineOnScreen()))
+        return;
+    const RECT text = TextRect();
+    const int row = static_cast<int>(FCaret.Line) - FTopLine;
+    if (const auto free = FreeRow(row, text.top, text.bottom, FLineHeight, bounds.Top, bounds.Bottom))
+        ScrollTo(static_cast<int>(FCaret.Line) - *free, FLeft);
+    if (const auto place = PlaceBesideLine(bounds, CaretLineOnScreen(), workArea))
+        moveTo(*place);
 }
 
 void TMemo::SaveAs()
@@ -574,8 +627,7 @@ void TMemo::SaveAs()
         return;
     }
     const std::wstring path = BrowseForSaveFile(GetAncestor(Handle(), GA_ROOT),
-                                                {OnSaveFolder ? OnSaveFolder() : std::wstring(), LogFileName},
-                                                LogFileTypes, L"txt");
+                                                OnSaveTarget ? OnSaveTarget() : TDialogStart{}, LogFileTypes, L"txt");
     // What the log holds once the user has chosen: output that came while the dialog was open too.
     if (!path.empty())
         SaveTo(path);
@@ -604,6 +656,8 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (const auto search = FFindDialog.Request(lParam)) {
             FSearch = *search;
             FindAndSelect(FSearch, FFindDialog.Handle());
+        } else if (!FFindDialog.Handle()) {
+            InvalidateRect(Handle(), nullptr, FALSE);
         }
         return 0;
     }
@@ -697,8 +751,13 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         KeyDown(wParam);
         return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE: {
+        // Enter in the log is the log's, where it does nothing: a stray one must not start a run,
+        // which empties the log.
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        const bool enter = key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN;
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | (enter ? DLGC_WANTMESSAGE : 0);
+    }
     case WM_SETFOCUS:
         CreateCaret(Handle(), nullptr, FCaretWidth, FLineHeight);
         UpdateCaret();

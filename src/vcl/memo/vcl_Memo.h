@@ -1,8 +1,10 @@
 #pragma once
 
 #include "vcl_Controls.h"
+#include "vcl_DialogStart.h"
 #include "vcl_FindDialog.h"
 #include "vcl_MemoAccessibility.h"
+#include "u_DialogPlacement.h"
 #include "u_MemoText.h"
 #include "u_TextSave.h"
 #include "vcl_MemoView.h"
@@ -19,7 +21,7 @@
 
 // The log view: lines of text with both scroll bars, which the user can scroll, select and copy
 // (Ctrl+A, Ctrl+C, or the context menu), with the caret, keys, mouse and wheel of an edit box, and
-// search (Ctrl+F, F3, Shift+F3) and save (Ctrl+S). Adding text costs what the added text costs,
+// search and save, which its owner gives keys of the window (Ctrl+F, F3, Shift+F3, Ctrl+S). Adding text costs what the added text costs,
 // however much the memo already holds, and painting costs only the lines in view. It answers
 // WM_GETTEXT, WM_SETTEXT, EM_SETLIMITTEXT, WM_SETFONT and WM_GETFONT as an edit box does.
 class TMemo : public TControl, public IMemoView {
@@ -50,8 +52,16 @@ public:
     // The lines that fit whole in the view.
     int VisibleLines() const;
 
-    // Where Save Log As opens: an existing folder, or empty for the dialog's own choice.
-    std::function<std::wstring()> OnSaveFolder;
+    // Find (Ctrl+F), the system's Find dialog, with the selection within a line as what to find.
+    void OpenFindDialog();
+    // F3 goes on in the direction last chosen in the dialog, Shift+F3 the other way, as in Notepad.
+    enum class TFindDirection { AsChosen, Opposite };
+    void FindAgain(TFindDirection direction);
+    // Save Log As (Ctrl+S): the system's Save dialog, then the log's text, as it is then, to the file.
+    void SaveAs();
+
+    // Where Save Log As opens and the name it offers, as the memo's owner has them when asked.
+    std::function<TDialogStart()> OnSaveTarget;
     // Saves what the log holds now to path, on a thread of its own: the window goes on answering,
     // and the log goes on taking text. A failure is reported once the save has ended.
     void SaveTo(const std::wstring& path);
@@ -80,6 +90,8 @@ private:
     void SelectAll();
     void CopySelection() const;
     void Paint();
+    // The selection's band and text colours.
+    std::pair<COLORREF, COLORREF> SelectionColors() const;
     void PaintLine(HDC dc, size_t line, int y, const RECT& client);
     // Puts the view at the given line and pixel within the text's bounds, ScrollTo shows it there.
     void ClampView(int topLine, int left);
@@ -105,12 +117,13 @@ private:
     void Wheel(int delta, bool horizontal);
     void FontChanged(bool redraw);
     void ShowContextMenu(LPARAM at);
-    void OpenFindDialog();
     // Looks for the search from the selection on and selects what it finds; else a message box over
     // boxOwner says that there is none.
     void FindAndSelect(const TTextSearch& search, HWND boxOwner);
-    void FindAgain(bool down);
-    void SaveAs();
+    // The line of the caret, across the view, in screen coordinates.
+    TScreenRect CaretLineOnScreen();
+    // Moves the open Find dialog, or scrolls, so that the dialog leaves the match's line in sight.
+    void KeepMatchInSight();
     void SaveEnded();
 
     HFONT FFont = nullptr; // as an edit box, the memo keeps the font it is given but does not own it

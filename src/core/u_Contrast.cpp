@@ -1,0 +1,42 @@
+#include "u_Contrast.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double Channel(TRgb color, int shift)
+{
+    const double value = static_cast<double>((color >> shift) & 0xFF) / 255.0;
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(TRgb color)
+{
+    return 0.2126 * Channel(color, 0) + 0.7152 * Channel(color, 8) + 0.0722 * Channel(color, 16);
+}
+
+} // namespace
+
+double ContrastRatio(TRgb a, TRgb b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TRgb FirstStandingOut(TRgb background, std::initializer_list<TRgb> candidates, double minimum)
+{
+    TRgb best = background;
+    double bestRatio = 0;
+    for (const TRgb candidate : candidates) {
+        const double ratio = ContrastRatio(candidate, background);
+        if (ratio >= minimum)
+            return candidate;
+        if (ratio > bestRatio) {
+            best = candidate;
+            bestRatio = ratio;
+        }
+    }
+    return best;
+}

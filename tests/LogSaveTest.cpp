@@ -233,6 +233,7 @@ TEST(TextSave, RaisesWhatTheSaveFailedWith)
                                        SystemErrorText(ERROR_INVALID_NAME, temp.Path() + L"nul.txt"));
     }
     EXPECT_TRUE(FolderNames(temp.Path()).empty());
+}
 
 std::string SaveFailure(const std::wstring& path)
 {

@@ -1,15 +1,16 @@
 // The whole path through the window: the scripted tool writes 100-byte lines, or one line of 20 MiB,
 // into Pellwick's log. Each run is timed from the click on Run to the exit line painted on the screen,
 // against a plain drain of the same output in a process of its own, as a user's console would run the
-// tool (and, for 32 MB, against the same drain inside this process too). In interleaved rounds, prints
-// the median, quartiles and range of: the window's throughput against the drain, for 32 and 2 MB and a
-// 20 MiB line; the CPU time of Pellwick's process against the drain's, and with the tool and Wine's
-// server counted on both sides; the time of 16 and 32 MB; the longest wait of a message sent to the
-// window during a run, its start included; and the first run in a process (this one's, and that of
-// each of a few processes that it starts with --first-run) beside the later ones. Then the longest
-// wait of the tool on a write while a modal loop is open for 3 s, the peak memory per million
-// characters of the log, the time of F3 over a full log, the longest wait of the window while a full
-// log is saved during a run, and the size of Pellwick.exe.
+// tool (and, for 32 MB, against the same drain inside this process too, with the KiB each drain's
+// reads brought: a drain whose reads get one 4 KiB write each pays a round trip through Wine's server
+// for every write). In interleaved rounds, prints the median, quartiles and range of: the window's
+// throughput against the drain, for 32 and 2 MB and a 20 MiB line; the CPU time of Pellwick's process
+// against the drain's, and with the tool and Wine's server counted on both sides; the time of 16 and
+// 32 MB; the longest wait of a message sent to the window during a run, its start included; and the
+// first run in a process (this one's, and that of each of a few processes that it starts with
+// --first-run) beside the later ones. Then the longest wait of the tool on a write while a modal loop
+// is open for 3 s, the peak memory per million characters of the log, the time of F3 over a full log,
+// the longest wait of the window while a full log is saved during a run, and the size of Pellwick.exe.
 #include "SaveWait.h"
 #include "WindowBench.h"
 #include "u_ProgramFolder.h"
@@ -184,6 +185,7 @@ void MeasureThroughput(TfrmMain& form, const TBenchOptions& options)
     TFigure ratio("throughput window / plain drain, 32 MB", "", TTarget::AtLeast(two ? 0.85 : 0.95));
     TFigure ratio2("throughput window / plain drain, 2 MB", "", TTarget::AtLeast(two ? 0.8 : 0.9));
     TFigure ratioInProcess("throughput window / drain in this process, 32 MB", "");
+    TFigure ratioFaster("throughput window / the faster of the two drains, 32 MB", "");
     TFigure references("drain in its own process / in this process, 32 MB", "");
     TFigure seconds32("window, 32 MB", "s");
     TFigure ownSeconds("plain drain in its own process, 32 MB", "s");
@@ -221,6 +223,7 @@ void MeasureThroughput(TfrmMain& form, const TBenchOptions& options)
         ratio.Add(own.Seconds / run.Seconds);
         ratio2.Add(ownDrains2[round].Seconds / runs2[round].Seconds);
         ratioInProcess.Add(drains32[round].Seconds / run.Seconds);
+        ratioFaster.Add(std::min(own.Seconds, drains32[round].Seconds) / run.Seconds);
         references.Add(drains32[round].Seconds / own.Seconds);
         seconds32.Add(run.Seconds);
         ownSeconds.Add(own.Seconds);
@@ -259,12 +262,13 @@ void MeasureThroughput(TfrmMain& form, const TBenchOptions& options)
     ratio.Print(true);
     ratio2.Print(true);
     ratioInProcess.Print();
+    ratioFaster.Print();
     references.Print(true);
     seconds32.Print();
-    ownSeconds.Print();
-    inProcessSeconds.Print();
-    ownKiBPerRead.Print();
-    inProcessKiBPerRead.Print();
+    ownSeconds.Print(true);
+    inProcessSeconds.Print(true);
+    ownKiBPerRead.Print(true);
+    inProcessKiBPerRead.Print(true);
     seconds16.Print();
     scaling.Print();
     seconds2.Print();
@@ -272,15 +276,15 @@ void MeasureThroughput(TfrmMain& form, const TBenchOptions& options)
     paintDelay.Print();
     paintDelay2.Print();
     windowCpu.Print();
-    plainCpu.Print();
+    plainCpu.Print(true);
     cpuRatio.Print();
     if (everyCpuKnown) {
         toolCpu.Print();
-        plainToolCpu.Print();
+        plainToolCpu.Print(true);
         serverCpu.Print();
         plainServerCpu.Print();
         inProcessServerCpu.Print();
-        allCpuRatio.Print();
+        allCpuRatio.Print(true);
     } else {
         std::printf("the tool's or Wine's server's CPU time is unknown (scripts/bench sets PELLWICK_WINESERVER_PID)\n");
     }
@@ -340,7 +344,7 @@ int main(int argc, char** argv)
         return FirstRunOnly(input);
     const TBenchOptions options = ParseOptions(argc, argv);
     std::printf("Through the window: %d rounds%s\n", options.Rounds,
-                options.TwoCpus ? ", pinned to two CPUs (taskset -c 0,1)" : ", the CPUs free");
+                options.TwoCpus ? ", pinned to two CPUs" : ", the CPUs free");
     TfrmMain& form = OpenForm(input);
     const double committedAtStart = CommittedMiB(false);
 

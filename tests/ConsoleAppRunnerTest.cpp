@@ -688,7 +688,8 @@ TEST(SystemErrorText, InsertFilledAndNumberWhereThereIsNoText)
     EXPECT_NE(text.find(L"C:\\tools\\x.exe"), std::wstring::npos) << ::testing::PrintToString(text);
     EXPECT_EQ(text.find(L"%1"), std::wstring::npos);
     // The customer bit: no system message has such a code.
-    EXPECT_EQ(SystemErrorText(0x2000ABCDu), L"(error 536914893)");
+    EXPECT_EQ(SystemErrorText(0x2000ABCDu), L"(error 0x2000ABCD)");
+    EXPECT_EQ(SystemErrorText(0xFFFFu), L"(error 65535)");
 }
 
 TEST(ReadStep, ZeroBytesReadAgainBrokenPipeEndsAnythingElseFails)

@@ -107,7 +107,7 @@ public:
     {
         SendMessageW(Control(L"btnClearLog", L"Button"), BM_CLICK, 0, 0);
         PostMessageW(Control(L"btnRun", L"Button"), BM_CLICK, 0, 0);
-        const HWND log = Control(L"mmoLog", L"PellwickMemo");
+        const HWND log = Control(L"mmoLog", L"TMemo");
         std::wstring text;
         WaitUntil([&] {
             text = WindowText(log);
@@ -119,7 +119,7 @@ public:
 private:
     HWND FindWindowOfProcess() const
     {
-        return FindTopLevelWindow(FProcessId, L"PellwickForm", L"Pellwick");
+        return FindTopLevelWindow(FProcessId, L"TForm", L"Pellwick");
     }
 
     THandle FProcess;

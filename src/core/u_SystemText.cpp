@@ -11,6 +11,18 @@ bool IsDigit(wchar_t c)
     return c >= L'0' && c <= L'9';
 }
 
+// A Win32 error code in decimal, as the system's tools show it; an HRESULT (or any code past the
+// 16 bits of Win32 codes) in hex, where its facility and severity can be read.
+std::wstring CodeText(unsigned long errorCode)
+{
+    if (errorCode <= 0xFFFF)
+        return std::to_wstring(errorCode);
+    std::wstring text = L"0x";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        text += L"0123456789ABCDEF"[(errorCode >> shift) & 0xF];
+    return text;
+}
+
 } // namespace
 
 std::wstring SystemErrorText(unsigned long errorCode, std::wstring_view subject)
@@ -19,7 +31,7 @@ std::wstring SystemErrorText(unsigned long errorCode, std::wstring_view subject)
     const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                         errorCode, 0, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
     if (length == 0)
-        return L"(error " + std::to_wstring(errorCode) + L")";
+        return L"(error " + CodeText(errorCode) + L")";
 
     // Inserts are filled here rather than by FormatMessage, which reads past its arguments when a
     // message has more inserts than it is given.

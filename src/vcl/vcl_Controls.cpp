@@ -59,7 +59,7 @@ DWORD TabStop(const TControlDescription& d)
 
 const wchar_t* ContainerWindowClass()
 {
-    return BoundWindowClass<TContainer>(L"PellwickContainer", [](WNDCLASSEXW& windowClass) {
+    return BoundWindowClass<TContainer>(L"TContainer", [](WNDCLASSEXW& windowClass) {
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     });

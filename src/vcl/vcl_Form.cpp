@@ -17,7 +17,7 @@ namespace {
 
 const wchar_t* FormWindowClass()
 {
-    return BoundWindowClass<TForm>(L"PellwickForm", [](WNDCLASSEXW& windowClass) {
+    return BoundWindowClass<TForm>(L"TForm", [](WNDCLASSEXW& windowClass) {
         windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
         if (!windowClass.hIcon)
             windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);

@@ -24,7 +24,7 @@ constexpr UINT SaveEndedMessage = WM_APP + 1;
 
 const wchar_t* MemoWindowClass()
 {
-    return BoundWindowClass<TMemo>(L"PellwickMemo", [](WNDCLASSEXW& windowClass) {
+    return BoundWindowClass<TMemo>(L"TMemo", [](WNDCLASSEXW& windowClass) {
         windowClass.style = CS_DBLCLKS;
         windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
     });

@@ -10,7 +10,9 @@
 // first run in a process (this one's, and that of each of a few processes that it starts with
 // --first-run) beside the later ones. Then the longest wait of the tool on a write while a modal loop
 // is open for 3 s, the peak memory per million characters of the log, the time of F3 over a full log,
-// the longest wait of the window while a full log is saved during a run, and the size of Pellwick.exe.
+// UI Automation's calls over a full log, the longest wait of the window while a full log is saved
+// during a run, and the size of Pellwick.exe.
+#include "FullLogAutomation.h"
 #include "SaveWait.h"
 #include "WindowBench.h"
 #include "u_ProgramFolder.h"
@@ -325,6 +327,7 @@ void MeasureBesidesThroughput(TfrmMain& form, double committedAtStart)
                 longestLog);
 
     FindAgainSeconds(form).Print();
+    PrintFullLogAutomation(form, FindRounds);
     PrintSaveWait(form);
 
     const std::wstring folder = ProgramFolder();

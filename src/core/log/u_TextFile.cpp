@@ -92,11 +92,6 @@ private:
 constexpr size_t PieceLength = 1u << 16;
 constexpr size_t FlushBytes = 1u << 20;
 
-bool IsHighSurrogate(wchar_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
 } // namespace
 
 void AppendUtf8Piece(std::string& bytes, std::wstring_view line, TSavePosition& at)

@@ -11,7 +11,8 @@
 // --first-run) beside the later ones. Then the longest wait of the tool on a write while a modal loop
 // is open for 3 s, the peak memory per million characters of the log, the time of F3 over a full log,
 // UI Automation's calls over a full log, the longest wait of the window while a full log is saved
-// during a run, and the size of Pellwick.exe.
+// during a run, and the size of Pellwick.exe; and output at the edges (BoundedOutput).
+#include "BoundedOutput.h"
 #include "FullLogAutomation.h"
 #include "SaveWait.h"
 #include "WindowBench.h"
@@ -345,6 +346,8 @@ int main(int argc, char** argv)
     const std::wstring input = TempFolder() + L"pellwick-bench.v5";
     if (argc == 2 && std::string_view(argv[1]) == "--first-run")
         return FirstRunOnly(input);
+    if (IsBoundedOutputRun(argc, argv))
+        return BoundedOutputRun(argv[1], input);
     const TBenchOptions options = ParseOptions(argc, argv);
     std::printf("Through the window: %d rounds%s\n", options.Rounds,
                 options.TwoCpus ? ", pinned to two CPUs" : ", the CPUs free");
@@ -352,8 +355,10 @@ int main(int argc, char** argv)
     const double committedAtStart = CommittedMiB(false);
 
     MeasureThroughput(form, options);
-    if (!options.TwoCpus)
+    if (!options.TwoCpus) {
         MeasureBesidesThroughput(form, committedAtStart);
+        PrintBoundedOutput(std::min(options.Rounds, 3));
+    }
 
     DeleteFileW(input.c_str());
     Application().DestroyForms();

@@ -29,10 +29,11 @@ const TKind Kinds[] = {
     {"lines", [](const std::wstring&) { return std::wstring(L"bulk:110000000:100"); }},
     {"giant", [](const std::wstring&) { return std::wstring(L"line:600000000:65536\nout:\\r\\n"); }},
     {"blank", [](const std::wstring&) { return std::wstring(L"lfs:60000000"); }},
-    // The descendant writes while the tool sleeps, and is still at it when the tool ends.
+    // The descendant writes while the tool sleeps, and is still at it when the tool ends. It writes NUL
+    // bytes, which the log leaves out: the log never fills, so that no box of a full log ends the run.
     {"descendant",
      [](const std::wstring& endMark) {
-         return L"grandchild:line:300000000:300000000\nsleep:500\ntouch:" + endMark;
+         return L"grandchild:line:300000000:300000000:0\nsleep:500\ntouch:" + endMark;
      }},
 };
 

@@ -10,7 +10,8 @@
 // first run in a process (this one's, and that of each of a few processes that it starts with
 // --first-run) beside the later ones. Then the longest wait of the tool on a write while a modal loop
 // is open for 3 s, the peak memory per million characters of the log, the time of F3 over a full log,
-// and the size of Pellwick.exe.
+// UI Automation's calls over a full log, and the size of Pellwick.exe.
+#include "FullLogAutomation.h"
 #include "WindowBench.h"
 #include "u_ProgramFolder.h"
 #include "vcl_Application.h"
@@ -324,6 +325,7 @@ void MeasureBesidesThroughput(TfrmMain& form, double committedAtStart)
                 longestLog);
 
     FindAgainSeconds(form).Print();
+    PrintFullLogAutomation(form, FindRounds);
 
     const std::wstring folder = ProgramFolder();
     const std::wstring exe = folder.substr(0, folder.find_last_of(L'\\', folder.size() - 2) + 1) + L"Pellwick.exe";

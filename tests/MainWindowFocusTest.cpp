@@ -166,6 +166,53 @@ TEST_P(LogKeys, MoveAndExtendTheSelectionAsInAnEditBox)
 INSTANTIATE_TEST_SUITE_P(Cases, LogKeys, ::testing::ValuesIn(KeysCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
+// U+1F600 is the surrogate pair D83D DE00: the caret and the selection take it whole.
+const wchar_t PairsText[] = L"a\U0001F600b\r\n\U0001F600\U0001F600x";
+
+const TKeysCase PairsCases[] = {
+    {"ShiftRightTakesThePairWhole", {{VK_RIGHT, Shift}, {VK_RIGHT, Shift}}, L"a\U0001F600"},
+    {"ShiftLeftTakesThePairWhole", {{VK_END}, {VK_LEFT, Shift}, {VK_LEFT, Shift}}, L"\U0001F600b"},
+    {"RightThenShiftRight", {{VK_RIGHT}, {VK_RIGHT, Shift}}, L"\U0001F600"},
+    {"ShiftLeftOnTheNextLine", {{VK_END, Ctrl}, {VK_LEFT}, {VK_LEFT, Shift}}, L"\U0001F600"},
+};
+
+class LogPairKeys : public MainWindowFocusTest, public ::testing::WithParamInterface<TKeysCase> {};
+
+TEST_P(LogPairKeys, StepOverASurrogatePairWhole)
+{
+    const TKeysCase& c = GetParam();
+    Form->mmoLog.Append(PairsText);
+    SetFocus(Form->mmoLog.Handle());
+    PressKeys(Form->mmoLog.Handle(), c.Keys);
+    EXPECT_EQ(Form->mmoLog.SelectedText(), c.Selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogPairKeys, ::testing::ValuesIn(PairsCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(MainWindowFocusTest, LogClicksNeverLandInsideASurrogatePair)
+{
+    const HWND log = Form->mmoLog.Handle();
+    Form->mmoLog.Append(L"a\U0001F600\U0001F600 b");
+    const int lineHeight = MetricsOf(FontOf(log)).tmHeight;
+    // Clicks from before the pairs to after them, a pixel apart: every one selects up to a whole
+    // character, and a double-click takes the word of two pairs whole.
+    const int right = LeftMargin(log) + DrawnWidth(FontOf(log), L"a\U0001F600\U0001F600");
+    for (int x = LeftMargin(log); x <= right; ++x) {
+        SCOPED_TRACE(x);
+        SendMessageW(log, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, lineHeight / 2));
+        SendMessageW(log, WM_LBUTTONUP, 0, MAKELPARAM(x, lineHeight / 2));
+        const TTextPosition caret = Form->mmoLog.Caret();
+        EXPECT_TRUE(caret.Column == 0 || caret.Column == 1 || caret.Column == 3 || caret.Column == 5);
+    }
+    const LPARAM onPair = MAKELPARAM(LeftMargin(log) + DrawnWidth(FontOf(log), L"a\U0001F600") + 1, lineHeight / 2);
+    SendMessageW(log, WM_LBUTTONDOWN, MK_LBUTTON, onPair);
+    SendMessageW(log, WM_LBUTTONUP, 0, onPair);
+    SendMessageW(log, WM_LBUTTONDBLCLK, MK_LBUTTON, onPair);
+    SendMessageW(log, WM_LBUTTONUP, 0, onPair);
+    EXPECT_EQ(Form->mmoLog.SelectedText(), L"a\U0001F600\U0001F600");
+}
+
 TEST_F(MainWindowFocusTest, LogPageKeysMoveTheCaretAndTheViewByAPage)
 {
     const HWND log = Form->mmoLog.Handle();

@@ -1,6 +1,9 @@
 // The log and the path fields as assistive tools see them: the log's UI Automation provider, with its
 // Text and Value patterns, and the names of the fields and their browse buttons.
+#include "AutomationCalls.h"
 #include "AutomationClient.h"
+#include "CountingCore.h"
+#include "DialogCatcher.h"
 #include "MainWindowFixture.h"
 #include "TextRangeQueries.h"
 #include "WindowQueries.h"
@@ -9,7 +12,13 @@
 
 #include <oleacc.h>
 
+#include <dlgs.h>
+
+#include <atomic>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using MemoAccessibilityTest = MainWindowTest;
@@ -47,6 +56,12 @@ protected:
         SetKeyboardState(keys);
     }
 
+public:
+    TMemo& Memo() const { return Form->mmoLog; }
+    Uia::ITextProvider& TextPattern() const { return *Text.Get(); }
+    void PressKey(WPARAM key, bool control = false, bool shift = false) const { Press(key, control, shift); }
+
+protected:
     TInterfacePtr<IRawElementProviderSimple> Provider;
     TInterfacePtr<Uia::ITextProvider> Text;
 };
@@ -261,6 +276,206 @@ TEST_F(MemoAccessibilityTest, PathFieldsAreNamedByTheirLabelsAndButtonsBrowse)
         EXPECT_EQ(nameOf(c.Field.InputHandle()), c.Label);
         EXPECT_EQ(nameOf(c.Field.BrowseButton()), L"Browse");
     }
+}
+
+TEST_F(MemoProviderTest, ScrollIntoViewBringsARangeFarRightIntoViewAndOnlyWhatShowsHasRectangles)
+{
+    Memo().Append(std::wstring(400, L'x') + L"\r\n\r\nnext");
+    Application().ProcessMessages();
+    const auto range = PointIn(*Text.Get(), 300);
+    int moved = 0;
+    range->MoveEndpointByUnit(Uia::TextPatternRangeEndpoint_End, Uia::TextUnit_Character, 5, &moved);
+    const auto rectanglesOf = [](Uia::ITextRangeProvider& of) {
+        SAFEARRAY* array = nullptr;
+        EXPECT_EQ(of.GetBoundingRectangles(&array), S_OK);
+        return RectanglesOf(array);
+    };
+    EXPECT_TRUE(rectanglesOf(*range.Get()).empty()) << "out of view across";
+    ASSERT_EQ(range->ScrollIntoView(TRUE), S_OK);
+    const std::vector<double> shown = rectanglesOf(*range.Get());
+    ASSERT_EQ(shown.size(), 4u);
+    RECT client{};
+    GetClientRect(Memo().Handle(), &client);
+    MapWindowPoints(Memo().Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_GE(shown[0], client.left);
+    EXPECT_LE(shown[0] + shown[2], client.right);
+    EXPECT_EQ(shown[2], Memo().PointOf({0, 305}).x - Memo().PointOf({0, 300}).x);
+    // The start of the line is now out of view, and a blank line's break is as wide as a blank.
+    EXPECT_TRUE(rectanglesOf(*PointIn(*Text.Get(), 0).Get()).empty());
+    const auto blank = PointIn(*Text.Get(), 402);
+    blank->ExpandToEnclosingUnit(Uia::TextUnit_Line);
+    ASSERT_EQ(TextOf(*blank.Get()), L"\r\n");
+    blank->ScrollIntoView(TRUE);
+    const std::vector<double> blankShown = rectanglesOf(*blank.Get());
+    ASSERT_EQ(blankShown.size(), 4u);
+    EXPECT_EQ(blankShown[2], Memo().BlankWidth());
+    EXPECT_GT(blankShown[2], 0);
+}
+
+struct TSelectionEventCase {
+    const char* Name = nullptr;
+    std::function<void(MemoProviderTest&)> Before;
+    std::function<void(MemoProviderTest&)> Act;
+    int Events = 0;
+};
+
+void PrintTo(const TSelectionEventCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+// Presses a key in the log through the message loop, where the window's shortcuts are.
+void PressThroughTheLoop(HWND window, WPARAM key, bool control)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = static_cast<BYTE>(control ? 0x80 : 0);
+    SetKeyboardState(keys);
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    Application().ProcessMessages();
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+}
+
+// Finds "component" with the Find dialog, which it leaves closed.
+void FindComponent(MemoProviderTest& test, bool closeAfter = true)
+{
+    PressThroughTheLoop(test.Memo().Handle(), 'F', true);
+    const HWND dialog = FindTopLevelWindow(GetCurrentProcessId(), L"#32770", L"Find");
+    ASSERT_NE(dialog, nullptr);
+    SetDlgItemTextW(dialog, edt1, L"component");
+    const TDialogCatcher catcher(IDOK, L"Pellwick");
+    SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+    EXPECT_TRUE(catcher.Seen().empty());
+    if (closeAfter) {
+        SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0);
+        Application().ProcessMessages();
+    }
+}
+
+const TSelectionEventCase SelectionEventCases[] = {
+    {"ClearOnAnEmptyLog", [](MemoProviderTest&) {}, [](MemoProviderTest& t) { t.Memo().Clear(); }, 0},
+    {"ClearWithASelection", [](MemoProviderTest& t) { t.PressKey('A', true); },
+     [](MemoProviderTest& t) { t.Memo().Clear(); }, 1},
+    {"OutputAfterTheCaret", [](MemoProviderTest&) {}, [](MemoProviderTest& t) { t.Memo().Append(L"more\r\n"); }, 0},
+    {"ALoneCrThatMovesTheCaret", [](MemoProviderTest& t) { t.PressKey(VK_END, true); },
+     [](MemoProviderTest& t) { t.Memo().Append(L"\r12"); }, 1},
+    {"SelectAll", [](MemoProviderTest&) {}, [](MemoProviderTest& t) { t.PressKey('A', true); }, 1},
+    {"SelectAllAgain", [](MemoProviderTest& t) { t.PressKey('A', true); },
+     [](MemoProviderTest& t) { t.PressKey('A', true); }, 0},
+    {"Right", [](MemoProviderTest&) {}, [](MemoProviderTest& t) { t.PressKey(VK_RIGHT); }, 1},
+    {"LeftAtTheStart", [](MemoProviderTest&) {}, [](MemoProviderTest& t) { t.PressKey(VK_LEFT); }, 0},
+    {"FindNext", [](MemoProviderTest&) {}, [](MemoProviderTest& t) { FindComponent(t); }, 1},
+    {"F3", [](MemoProviderTest& t) { FindComponent(t); },
+     [](MemoProviderTest& t) { PressThroughTheLoop(t.Memo().Handle(), VK_F3, false); }, 1},
+    {"RangeSelect", [](MemoProviderTest&) {},
+     [](MemoProviderTest& t) {
+         const auto line = PointIn(t.TextPattern(), 3);
+         line->ExpandToEnclosingUnit(Uia::TextUnit_Line);
+         line->Select();
+     },
+     1},
+};
+
+class SelectionEventTable : public MemoProviderTest, public ::testing::WithParamInterface<TSelectionEventCase> {};
+
+TEST_P(SelectionEventTable, OneSelectionEventForEachChangeAndNoneWithoutOne)
+{
+    const TSelectionEventCase& c = GetParam();
+    Memo().SetAutomationCore(CountingCore);
+    SetFocus(Memo().Handle());
+    if (std::string(c.Name) != "ClearOnAnEmptyLog")
+        Memo().Append(L"progress at 1234\r\na component\r\nthe component");
+    if (std::string(c.Name) == "ALoneCrThatMovesTheCaret")
+        Memo().Append(L"\r\nprogress at 1234");
+    c.Before(*this);
+    Application().ProcessMessages();
+    EventCounts() = {};
+    c.Act(*this);
+    Application().ProcessMessages();
+    EXPECT_EQ(EventCounts().SelectionChanged, c.Events);
+    Memo().SetAutomationCore(Uia::Core);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SelectionEventTable, ::testing::ValuesIn(SelectionEventCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// Whether text read from the log during runs is whole: every line that is neither the first (which
+// Clear Log may have cut) nor the last (which may still grow) is one that the log shows, and every CR
+// comes with its LF.
+bool IsWhole(const std::wstring& text, const std::vector<std::wstring>& lines)
+{
+    std::vector<std::wstring> read;
+    for (size_t start = 0;;) {
+        const size_t end = text.find(L"\r\n", start);
+        read.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        if (end == std::wstring::npos)
+            break;
+        start = end + 2;
+    }
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (read[i].find_first_of(L"\r\n") != std::wstring::npos)
+            return false;
+        if (i > 0 && i + 1 < read.size() && std::find(lines.begin(), lines.end(), read[i]) == lines.end())
+            return false;
+    }
+    return true;
+}
+
+TEST_F(MemoProviderTest, EveryCallFromAnotherThreadIsSafeDuringRunsAndClearLog)
+{
+    // Progress redrawn with a CR, then lines with a character outside the BMP, written in 400 pieces.
+    Script(L"every:400:2:working 123456\\rok\\r\\nline \\xF0\\x9F\\x98\\x80 of text\\r\\n\nexit:0");
+    FillUnpack();
+    const std::vector<std::wstring> lines = {Echo(UnpackParams()).substr(0, Echo(UnpackParams()).size() - 2), L"ok",
+                                             L"line \U0001F600 of text", L"<< ExitCode = 0"};
+    RECT log{};
+    GetWindowRect(Memo().Handle(), &log);
+    const auto calls = EveryCall({static_cast<double>(log.left + 10), static_cast<double>(log.top + 10)});
+    std::atomic<bool> stop = false;
+    std::atomic<bool> stopped = false;
+    std::atomic<int> rounds = 0;
+    std::vector<std::string> failures;
+    std::thread client([&] {
+        while (!stop) {
+            TInterfacePtr<Uia::ITextRangeProvider> document;
+            if (FAILED(Text->get_DocumentRange(document.Put())))
+                continue;
+            TBstr text;
+            if (SUCCEEDED(document->GetText(-1, text.Put())) && !IsWhole(text.Text(), lines))
+                failures.push_back("torn text: " + testing::PrintToString(text.Text()));
+            for (const TCall& call : calls) {
+                const HRESULT result = call.Call(*Text.Get(), *Provider.Get(), *document.Get());
+                if (FAILED(result) && result != Uia::InvalidOperation)
+                    failures.push_back(std::string(call.Name) + " answered " + std::to_string(result));
+            }
+            ++rounds;
+        }
+        stopped = true;
+    });
+    std::atomic<bool> running = true;
+    std::thread user([&] {
+        while (running) {
+            Sleep(30);
+            SendMessageTimeoutW(Form->btnClearLog.Handle(), BM_CLICK, 0, 0, SMTO_NORMAL, 5000, nullptr);
+        }
+    });
+    for (int run = 0; run < 3; ++run)
+        Click(Form->btnRun);
+    running = false;
+    stop = true;
+    // The client's calls wait for this thread: it goes on taking them until the client is done.
+    while (!stopped) {
+        Application().ProcessMessages();
+        Sleep(1);
+    }
+    client.join();
+    while (user.joinable()) {
+        Application().ProcessMessages();
+        user.join();
+    }
+    EXPECT_GT(rounds, 3);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failures, the first: " << failures.front();
 }
 
 } // namespace

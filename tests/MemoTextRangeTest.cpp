@@ -1,5 +1,7 @@
 // The log's UI Automation provider and its ranges over the text model, with no window: a plain view
 // of fixed-width characters stands where the log's window would.
+#include "AutomationCalls.h"
+#include "CountingCore.h"
 #include "TextRangeQueries.h"
 #include "u_Exception.h"
 #include "vcl_MemoAccessibility.h"
@@ -9,18 +11,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// Text in a view of 20 lines of fixed-width characters, 8 pixels wide and 16 high, whose text starts
-// at (100, 200) on the screen. Selecting, drawing and scrolling raise Failure while it is set.
+// Text in a view of 20 lines of 40 fixed-width characters, 8 pixels wide and 16 high, whose text
+// starts at (100, 200) on the screen. Selecting, drawing and scrolling raise Failure while it is set.
 class TPlainView final : public IMemoView {
 public:
     static constexpr LONG Left = 100;
@@ -28,9 +32,11 @@ public:
     static constexpr LONG CharWidth = 8;
     static constexpr int Height = 16;
     static constexpr size_t Rows = 20;
+    static constexpr size_t Columns = 40;
 
     TMemoText& Edit() noexcept { return FModel; }
     size_t TopLine() const noexcept { return FTop; }
+    size_t LeftColumn() const noexcept { return FLeft; }
     std::exception_ptr Failure;
 
     const TMemoText& Model() const noexcept override { return FModel; }
@@ -45,23 +51,31 @@ public:
     POINT PointOf(TTextPosition position) override
     {
         Fail();
-        return {Left + static_cast<LONG>(position.Column) * CharWidth,
+        return {Left + (static_cast<LONG>(position.Column) - static_cast<LONG>(FLeft)) * CharWidth,
                 Top + (static_cast<LONG>(position.Line) - static_cast<LONG>(FTop)) * Height};
     }
     TTextPosition PositionAt(POINT point) override
     {
         Fail();
         const auto line = static_cast<size_t>(std::max(0L, static_cast<LONG>(FTop) + (point.y - Top) / Height));
-        const auto column = static_cast<size_t>(std::max(0L, (point.x - Left + CharWidth / 2) / CharWidth));
+        const auto column =
+            FLeft + static_cast<size_t>(std::max(0L, (point.x - Left + CharWidth / 2) / CharWidth));
         return FModel.InText({line, column});
     }
     int LineHeight() const noexcept override { return Height; }
+    int BlankWidth() override { return CharWidth; }
     std::pair<size_t, size_t> LinesInView() const override { return {FTop, FTop + Rows}; }
-    RECT TextRect() const override { return {Left, Top, Left + 40 * CharWidth, Top + static_cast<LONG>(Rows) * Height}; }
-    void ShowLine(size_t line, bool atTop) override
+    RECT TextRect() const override
+    {
+        return {Left, Top, Left + static_cast<LONG>(Columns) * CharWidth, Top + static_cast<LONG>(Rows) * Height};
+    }
+    void ShowRange(TTextPosition start, TTextPosition end, bool atTop) override
     {
         Fail();
+        const size_t line = atTop ? start.Line : end.Line;
         FTop = atTop ? line : line + 1 - std::min(line + 1, Rows);
+        if (start.Column < FLeft || start.Column >= FLeft + Columns)
+            FLeft = start.Column;
     }
     HWND Window() const noexcept override { return nullptr; }
 
@@ -76,13 +90,14 @@ private:
     TTextPosition FAnchor;
     TTextPosition FCaret;
     size_t FTop = 0;
+    size_t FLeft = 0;
 };
 
 class MemoTextRangeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Link = std::make_shared<TMemoViewLink>(TMemoViewLink{&View});
+        Link = std::make_shared<TMemoViewLink>(TMemoViewLink{&View, nullptr, GetCurrentThreadId()});
         Provider = TInterfacePtr<IRawElementProviderSimple>::Adopt(new TMemoAutomationProvider(Link, L"Log", L"mmoLog"));
         Text = PatternOf<Uia::ITextProvider>(*Provider.Get(), Uia::TextPatternId, Uia::IID_ITextProvider);
         ASSERT_TRUE(Text);
@@ -128,7 +143,7 @@ TEST_F(MemoTextRangeTest, DocumentRangeAndValueHoldTheLogsText)
     EXPECT_EQ(TextOf(*DocumentRange().Get()), all + L" and more");
 }
 
-TEST_F(MemoTextRangeTest, ALineBreakCountsTwoCharactersInEveryMoveCompareAndText)
+TEST_F(MemoTextRangeTest, ALineBreakIsTwoCharactersInOffsetsAndTextAndOneUnitInMoves)
 {
     View.Edit().Append(L"ab\r\ncd");
     const auto document = DocumentRange();
@@ -141,14 +156,14 @@ TEST_F(MemoTextRangeTest, ALineBreakCountsTwoCharactersInEveryMoveCompareAndText
     EXPECT_EQ(TextOf(*document.Get(), 3), L"ab");
     EXPECT_EQ(TextOf(*document.Get(), 4), L"ab\r\n");
 
-    // A move that would end inside the line break takes it whole, and counts it.
+    // A move over the line break takes it whole, as one unit.
     const auto point = PointAt(2);
     int moved = 0;
     ASSERT_EQ(point->Move(Uia::TextUnit_Character, 1, &moved), S_OK);
-    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(moved, 1);
     EXPECT_EQ(TextAfter(*point.Get()), L"cd");
     ASSERT_EQ(point->Move(Uia::TextUnit_Character, -1, &moved), S_OK);
-    EXPECT_EQ(moved, -2);
+    EXPECT_EQ(moved, -1);
     EXPECT_EQ(point->CompareEndpoints(Uia::TextPatternRangeEndpoint_Start, document.Get(),
                                       Uia::TextPatternRangeEndpoint_Start, &order), S_OK);
     EXPECT_EQ(order, 2);
@@ -271,9 +286,10 @@ TEST_F(MemoTextRangeTest, WordsAndCharactersMoveTheInsertionPoint)
     };
     const TCase cases[] = {
         {Uia::TextUnit_Character, 3, 3, L" two\r\nthree"},
-        {Uia::TextUnit_Character, 9, 9, L"three"},
-        {Uia::TextUnit_Character, 8, 9, L"three"},
-        {Uia::TextUnit_Character, 20, 14, L""},
+        {Uia::TextUnit_Character, 8, 8, L"three"},
+        {Uia::TextUnit_Character, 9, 9, L"hree"},
+        {Uia::TextUnit_Character, 7, 7, L"\r\nthree"},
+        {Uia::TextUnit_Character, 20, 13, L""},
         {Uia::TextUnit_Word, 1, 1, L"two\r\nthree"},
         {Uia::TextUnit_Word, 2, 2, L"\r\nthree"},
         {Uia::TextUnit_Word, 3, 3, L"three"},
@@ -328,16 +344,17 @@ TEST_F(MemoTextRangeTest, RectanglesCoverTheTextOfEachLineAndNoneForAnEmptyRange
 
     const auto range = PointAt(1);
     int moved = 0;
-    range->MoveEndpointByUnit(Uia::TextPatternRangeEndpoint_End, Uia::TextUnit_Character, 7, &moved);
+    range->MoveEndpointByUnit(Uia::TextPatternRangeEndpoint_End, Uia::TextUnit_Character, 6, &moved);
     ASSERT_EQ(TextOf(*range.Get()), L"bc\r\ndef");
     ASSERT_EQ(range->GetBoundingRectangles(&array), S_OK);
-    const std::vector<double> expected = {108, 200, 16, 16, 100, 216, 24, 16};
+    // The line break is as wide as a blank.
+    const std::vector<double> expected = {108, 200, 24, 16, 100, 216, 24, 16};
     EXPECT_EQ(RectanglesOf(array), expected);
 
     // A range that ends at the start of a line holds only the break before it.
     range->ExpandToEnclosingUnit(Uia::TextUnit_Line);
     ASSERT_EQ(range->GetBoundingRectangles(&array), S_OK);
-    EXPECT_EQ(RectanglesOf(array), (std::vector<double>{100, 200, 24, 16}));
+    EXPECT_EQ(RectanglesOf(array), (std::vector<double>{100, 200, 32, 16}));
 }
 
 TEST_F(MemoTextRangeTest, SelectsScrollsAndFindsThePositionAtAPoint)
@@ -371,137 +388,12 @@ TEST_F(MemoTextRangeTest, SelectsScrollsAndFindsThePositionAtAPoint)
     EXPECT_TRUE(shown.ends_with(L"line 49\r\n")) << testing::PrintToString(shown);
 }
 
-// A method of the provider or of a range, called as a client would.
-struct TCall {
-    const char* Name;
-    std::function<HRESULT(Uia::ITextProvider&, IRawElementProviderSimple&, Uia::ITextRangeProvider&)> Call;
-};
-
-std::vector<TCall> EveryCall()
-{
-    using TText = Uia::ITextProvider;
-    using TElement = IRawElementProviderSimple;
-    using TRange = Uia::ITextRangeProvider;
-    return {
-        {"Clone", [](TText&, TElement&, TRange& r) { TInterfacePtr<TRange> out; return r.Clone(out.Put()); }},
-        {"Compare", [](TText&, TElement&, TRange& r) { BOOL out = FALSE; return r.Compare(&r, &out); }},
-        {"CompareEndpoints",
-         [](TText&, TElement&, TRange& r) {
-             int out = 0;
-             return r.CompareEndpoints(Uia::TextPatternRangeEndpoint_Start, &r, Uia::TextPatternRangeEndpoint_End, &out);
-         }},
-        {"ExpandToEnclosingUnit", [](TText&, TElement&, TRange& r) { return r.ExpandToEnclosingUnit(Uia::TextUnit_Line); }},
-        {"FindAttribute",
-         [](TText&, TElement&, TRange& r) {
-             VARIANT value;
-             VariantInit(&value);
-             TInterfacePtr<TRange> out;
-             return r.FindAttribute(Uia::IsReadOnlyAttributeId, value, FALSE, out.Put());
-         }},
-        {"FindText",
-         [](TText&, TElement&, TRange& r) {
-             TBstr text;
-             *text.Put() = SysAllocString(L"b");
-             TInterfacePtr<TRange> out;
-             return r.FindText(*text.Put(), FALSE, FALSE, out.Put());
-         }},
-        {"GetAttributeValue",
-         [](TText&, TElement&, TRange& r) {
-             VARIANT out;
-             const HRESULT result = r.GetAttributeValue(Uia::IsReadOnlyAttributeId, &out);
-             VariantClear(&out);
-             return result;
-         }},
-        {"GetBoundingRectangles",
-         [](TText&, TElement&, TRange& r) {
-             SAFEARRAY* out = nullptr;
-             const HRESULT result = r.GetBoundingRectangles(&out);
-             RectanglesOf(out);
-             return result;
-         }},
-        {"GetEnclosingElement", [](TText&, TElement&, TRange& r) { TInterfacePtr<TElement> out; return r.GetEnclosingElement(out.Put()); }},
-        {"GetText", [](TText&, TElement&, TRange& r) { TBstr out; return r.GetText(-1, out.Put()); }},
-        {"Move", [](TText&, TElement&, TRange& r) { int out = 0; return r.Move(Uia::TextUnit_Word, 1, &out); }},
-        {"MoveEndpointByUnit",
-         [](TText&, TElement&, TRange& r) {
-             int out = 0;
-             return r.MoveEndpointByUnit(Uia::TextPatternRangeEndpoint_End, Uia::TextUnit_Character, 1, &out);
-         }},
-        {"MoveEndpointByRange",
-         [](TText&, TElement&, TRange& r) {
-             return r.MoveEndpointByRange(Uia::TextPatternRangeEndpoint_End, &r, Uia::TextPatternRangeEndpoint_End);
-         }},
-        {"Select", [](TText&, TElement&, TRange& r) { return r.Select(); }},
-        {"AddToSelection", [](TText&, TElement&, TRange& r) { return r.AddToSelection(); }},
-        {"RemoveFromSelection", [](TText&, TElement&, TRange& r) { return r.RemoveFromSelection(); }},
-        {"ScrollIntoView", [](TText&, TElement&, TRange& r) { return r.ScrollIntoView(TRUE); }},
-        {"GetChildren",
-         [](TText&, TElement&, TRange& r) {
-             SAFEARRAY* out = nullptr;
-             const HRESULT result = r.GetChildren(&out);
-             RangesOf(out);
-             return result;
-         }},
-        {"GetSelection",
-         [](TText& t, TElement&, TRange&) {
-             SAFEARRAY* out = nullptr;
-             const HRESULT result = t.GetSelection(&out);
-             RangesOf(out);
-             return result;
-         }},
-        {"GetVisibleRanges",
-         [](TText& t, TElement&, TRange&) {
-             SAFEARRAY* out = nullptr;
-             const HRESULT result = t.GetVisibleRanges(&out);
-             RangesOf(out);
-             return result;
-         }},
-        {"RangeFromPoint",
-         [](TText& t, TElement&, TRange&) {
-             TInterfacePtr<TRange> out;
-             return t.RangeFromPoint({TPlainView::Left, TPlainView::Top}, out.Put());
-         }},
-        {"get_DocumentRange", [](TText& t, TElement&, TRange&) { TInterfacePtr<TRange> out; return t.get_DocumentRange(out.Put()); }},
-        {"get_SupportedTextSelection",
-         [](TText& t, TElement&, TRange&) {
-             Uia::SupportedTextSelection out{};
-             return t.get_SupportedTextSelection(&out);
-         }},
-        {"GetPatternProvider",
-         [](TText&, TElement& e, TRange&) {
-             TInterfacePtr<IUnknown> out;
-             return e.GetPatternProvider(Uia::TextPatternId, out.Put());
-         }},
-        {"GetPropertyValue",
-         [](TText&, TElement& e, TRange&) {
-             VARIANT out;
-             const HRESULT result = e.GetPropertyValue(Uia::NamePropertyId, &out);
-             VariantClear(&out);
-             return result;
-         }},
-        {"get_Value",
-         [](TText&, TElement& e, TRange&) {
-             TInterfacePtr<Uia::IValueProvider> value;
-             e.QueryInterface(Uia::IID_IValueProvider, reinterpret_cast<void**>(value.Put()));
-             TBstr out;
-             return value->get_Value(out.Put());
-         }},
-        {"get_IsReadOnly",
-         [](TText&, TElement& e, TRange&) {
-             TInterfacePtr<Uia::IValueProvider> value;
-             e.QueryInterface(Uia::IID_IValueProvider, reinterpret_cast<void**>(value.Put()));
-             BOOL out = FALSE;
-             return value->get_IsReadOnly(&out);
-         }},
-    };
-}
-
 TEST_F(MemoTextRangeTest, AnswersElementNotAvailableOnceTheViewHasGone)
 {
     View.Edit().Append(L"abc\r\ndef");
     const auto range = DocumentRange();
     Link->View = nullptr;
-    for (const TCall& c : EveryCall()) {
+    for (const TCall& c : EveryCall({TPlainView::Left, TPlainView::Top})) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(c.Call(*Text.Get(), *Provider.Get(), *range.Get()), Uia::ElementNotAvailable);
     }
@@ -525,7 +417,7 @@ TEST_F(MemoTextRangeTest, NoExceptionLeavesAMethodButItsHresult)
     };
     for (const TCase& c : cases) {
         View.Failure = c.Failure;
-        for (const TCall& call : EveryCall()) {
+        for (const TCall& call : EveryCall({TPlainView::Left, TPlainView::Top})) {
             SCOPED_TRACE(testing::Message() << c.Name << ", " << call.Name);
             const bool fails = std::find(failing.begin(), failing.end(), call.Name) != failing.end();
             const HRESULT result = call.Call(*Text.Get(), *Provider.Get(), *range.Get());
@@ -558,56 +450,208 @@ TEST_F(MemoTextRangeTest, TheProviderAndItsRangesHaveOneIdentityEach)
     EXPECT_EQ(Provider->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
 }
 
-// UI Automation's core as far as events go: clients listen, and each event raised is counted.
-int TextChangedEvents = 0;
-
-BOOL WINAPI Listening()
-{
-    return TRUE;
-}
-
-HRESULT WINAPI CountEvent(IRawElementProviderSimple*, EVENTID event)
-{
-    if (event == Uia::TextChangedEventId)
-        ++TextChangedEvents;
-    return S_OK;
-}
-
-const Uia::TCore& CountingCore()
-{
-    static const Uia::TCore core = [] {
-        Uia::TCore counting;
-        counting.ClientsAreListening = Listening;
-        counting.RaiseAutomationEvent = CountEvent;
-        return counting;
-    }();
-    return core;
-}
-
 TEST(MemoAccessibility, TextChangesRaiseOneEventWhenTheViewCatchesUp)
 {
     TPlainView view;
     TMemoAccessibility accessibility(view, L"mmoLog", CountingCore);
-    TextChangedEvents = 0;
+    EventCounts() = {};
     accessibility.TextChanged();
     accessibility.RaiseTextChanged();
-    EXPECT_EQ(TextChangedEvents, 0) << "no client has asked for the provider yet";
+    EXPECT_EQ(EventCounts().TextChanged, 0) << "no client has asked for the provider yet";
 
     const auto provider = accessibility.Provider();
     for (int piece = 0; piece < 3; ++piece) {
         view.Edit().Append(L"piece\r\n");
         accessibility.TextChanged();
     }
-    EXPECT_EQ(TextChangedEvents, 0);
+    EXPECT_EQ(EventCounts().TextChanged, 0);
     accessibility.RaiseTextChanged();
-    EXPECT_EQ(TextChangedEvents, 1);
+    EXPECT_EQ(EventCounts().TextChanged, 1);
     accessibility.RaiseTextChanged();
-    EXPECT_EQ(TextChangedEvents, 1);
+    EXPECT_EQ(EventCounts().TextChanged, 1);
 
     // The view's window going takes the provider's link to it.
     accessibility.Disconnect();
     VARIANT name;
     EXPECT_EQ(provider->GetPropertyValue(Uia::NamePropertyId, &name), Uia::ElementNotAvailable);
+}
+
+TEST(MemoAccessibility, TheSelectionIsReportedOnceForEachChangeAndNeverWithoutOne)
+{
+    TPlainView view;
+    view.Edit().Append(L"one two\r\nthree");
+    TMemoAccessibility accessibility(view, L"mmoLog", CountingCore);
+    const auto provider = accessibility.Provider();
+    struct TCase {
+        TTextPosition Anchor;
+        TTextPosition Caret;
+        int Events = 0;
+    };
+    const TCase cases[] = {
+        {{0, 0}, {0, 0}, 0}, {{0, 0}, {0, 3}, 1}, {{0, 0}, {0, 3}, 0}, {{0, 3}, {0, 3}, 1},
+        {{1, 2}, {1, 2}, 1}, {{1, 2}, {0, 0}, 1}, {{0, 0}, {1, 2}, 1}, {{0, 0}, {1, 2}, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Anchor) + " to " + testing::PrintToString(c.Caret));
+        EventCounts() = {};
+        view.Select(c.Anchor, c.Caret);
+        accessibility.ReportSelection();
+        accessibility.ReportSelection();
+        EXPECT_EQ(EventCounts().SelectionChanged, c.Events);
+    }
+}
+
+TEST_F(MemoTextRangeTest, MovesGiveTheUnitsMovedAndASurrogatePairIsOneCharacter)
+{
+    // U+1F600 is two UTF-16 units, D83D DE00: the pair takes offsets 1 and 2, the line break 4 and 5.
+    View.Edit().Append(L"a\U0001F600b\r\ncd");
+    struct TCase {
+        int At; // offset
+        Uia::TextUnit Unit;
+        int Count;
+        int Moved;
+        const wchar_t* TextAfter; // from the insertion point to the end
+    };
+    const TCase cases[] = {
+        {1, Uia::TextUnit_Character, 1, 1, L"b\r\ncd"},
+        {0, Uia::TextUnit_Character, 2, 2, L"b\r\ncd"},
+        {3, Uia::TextUnit_Character, 1, 1, L"\r\ncd"},
+        {3, Uia::TextUnit_Character, 3, 3, L"d"},
+        {0, Uia::TextUnit_Character, INT_MAX, 6, L""},
+        {8, Uia::TextUnit_Character, INT_MIN, -6, L"a\U0001F600b\r\ncd"},
+        {8, Uia::TextUnit_Character, -3, -3, L"\r\ncd"},
+        {6, Uia::TextUnit_Character, -2, -2, L"b\r\ncd"},
+        {0, Uia::TextUnit_Word, INT_MAX, 3, L""},
+        {0, Uia::TextUnit_Line, INT_MAX, 2, L""},
+        {8, Uia::TextUnit_Line, INT_MIN, -2, L"a\U0001F600b\r\ncd"},
+        {8, Uia::TextUnit_Word, INT_MIN, -3, L"a\U0001F600b\r\ncd"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.At << ", unit " << c.Unit << ", count " << c.Count);
+        const auto point = PointAt(c.At);
+        int moved = 0;
+        ASSERT_EQ(point->Move(c.Unit, c.Count, &moved), S_OK);
+        EXPECT_EQ(moved, c.Moved);
+        EXPECT_EQ(TextAfter(*point.Get()), c.TextAfter);
+        const auto end = PointAt(c.At);
+        ASSERT_EQ(end->MoveEndpointByUnit(c.Count > 0 ? Uia::TextPatternRangeEndpoint_End
+                                                      : Uia::TextPatternRangeEndpoint_Start,
+                                          c.Unit, c.Count, &moved),
+                  S_OK);
+        EXPECT_EQ(moved, c.Moved);
+    }
+
+    // A reader's loop by character: each step is one character, and the steps rebuild the text.
+    const auto reader = PointAt(0);
+    std::vector<std::wstring> characters;
+    for (int moved = 1; moved == 1;) {
+        TInterfacePtr<Uia::ITextRangeProvider> unit;
+        ASSERT_EQ(reader->Clone(unit.Put()), S_OK);
+        unit->ExpandToEnclosingUnit(Uia::TextUnit_Character);
+        characters.push_back(TextOf(*unit.Get()));
+        ASSERT_EQ(reader->Move(Uia::TextUnit_Character, 1, &moved), S_OK);
+    }
+    EXPECT_EQ(characters, (std::vector<std::wstring>{L"a", L"\U0001F600", L"b", L"\r\n", L"c", L"d", L"d"}));
+
+    // A cut never ends inside the pair.
+    const auto document = DocumentRange();
+    EXPECT_EQ(TextOf(*document.Get(), 2), L"a");
+    EXPECT_EQ(TextOf(*document.Get(), 3), L"a\U0001F600");
+    // Shift+Right's step, as the view takes it.
+    View.Select({0, 1}, *View.Model().Next({0, 1}, TTextUnit::Character));
+    EXPECT_EQ(View.Caret(), (TTextPosition{0, 3}));
+}
+
+TEST_F(MemoTextRangeTest, FindTextSearchesAsFindDoesAndAcrossLineBreaks)
+{
+    View.Edit().Append(L"first line\r\nSecond \u017F \U0001F600\r\nlast");
+    struct TCase {
+        const wchar_t* What = nullptr;
+        BOOL Backward = FALSE;
+        BOOL IgnoreCase = FALSE;
+        int From = 0; // the range searched, as offsets
+        int To = 0;
+        const wchar_t* Found = nullptr; // null: none
+        int FoundAt = 0;
+    };
+    const TCase cases[] = {
+        {L"line\r\nsec", FALSE, TRUE, 0, 29, L"line\r\nSec", 6},
+        {L"line\r\nsec", FALSE, FALSE, 0, 29, nullptr},
+        {L"e\r", FALSE, FALSE, 0, 29, L"e\r\n", 9},
+        {L"\nS", FALSE, FALSE, 0, 29, L"\r\nS", 10},
+        // One case rule with Find: the long s lowers to itself, so s finds it in neither.
+        {L"s ", FALSE, TRUE, 0, 29, nullptr},
+        {L"st", TRUE, FALSE, 0, 29, L"st", 27},
+        {L"st", FALSE, FALSE, 0, 29, L"st", 3},
+        {L"st", FALSE, FALSE, 4, 28, nullptr},
+        {L"\xDE00", FALSE, FALSE, 0, 29, nullptr},
+        {L"\U0001F600", TRUE, FALSE, 0, 29, L"\U0001F600", 21},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.What)));
+        const auto range = PointAt(c.From);
+        range->MoveEndpointByRange(Uia::TextPatternRangeEndpoint_End, PointAt(c.To).Get(),
+                                   Uia::TextPatternRangeEndpoint_Start);
+        TBstr what;
+        *what.Put() = SysAllocString(c.What);
+        TInterfacePtr<Uia::ITextRangeProvider> found;
+        ASSERT_EQ(range->FindText(*what.Put(), c.Backward, c.IgnoreCase, found.Put()), S_OK);
+        if (!c.Found) {
+            EXPECT_FALSE(found);
+            continue;
+        }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(TextOf(*found.Get()), c.Found);
+        int at = -1;
+        found->CompareEndpoints(Uia::TextPatternRangeEndpoint_Start, DocumentRange().Get(),
+                                Uia::TextPatternRangeEndpoint_Start, &at);
+        EXPECT_EQ(at, c.FoundAt);
+    }
+}
+
+TEST_F(MemoTextRangeTest, RectanglesCoverOnlyWhatIsInViewAndScrollingBringsTheStartIn)
+{
+    // The view shows 40 columns; the first line has 60, the second none.
+    View.Edit().Append(std::wstring(60, L'x') + L"\r\n\r\nshort");
+    const auto rectanglesOf = [](Uia::ITextRangeProvider& range) {
+        SAFEARRAY* array = nullptr;
+        EXPECT_EQ(range.GetBoundingRectangles(&array), S_OK);
+        return RectanglesOf(array);
+    };
+    const auto span = [this](int from, int to) {
+        auto range = PointAt(from);
+        range->MoveEndpointByRange(Uia::TextPatternRangeEndpoint_End, PointAt(to).Get(),
+                                   Uia::TextPatternRangeEndpoint_Start);
+        return range;
+    };
+    const auto outOfView = span(50, 55);
+    EXPECT_TRUE(rectanglesOf(*outOfView.Get()).empty());
+    // Partly in view: up to the view's right edge.
+    EXPECT_EQ(rectanglesOf(*span(35, 45).Get()), (std::vector<double>{380, 200, 40, 16}));
+    // A blank line: its line break is as wide as a blank.
+    const auto blank = span(62, 64);
+    ASSERT_EQ(TextOf(*blank.Get()), L"\r\n");
+    EXPECT_EQ(rectanglesOf(*blank.Get()), (std::vector<double>{100, 216, 8, 16}));
+
+    ASSERT_EQ(outOfView->ScrollIntoView(TRUE), S_OK);
+    EXPECT_EQ(View.LeftColumn(), 50u);
+    EXPECT_EQ(rectanglesOf(*outOfView.Get()), (std::vector<double>{100, 200, 40, 16}));
+    // Now the start of the line is out of view across.
+    EXPECT_TRUE(rectanglesOf(*span(0, 5).Get()).empty());
+}
+
+TEST_F(MemoTextRangeTest, AViewWithNoWindowAnswersOtherThreadsWithAnError)
+{
+    View.Edit().Append(L"abc\r\ndef");
+    const auto range = DocumentRange();
+    std::vector<std::pair<const char*, HRESULT>> results;
+    std::thread other([&] {
+        for (const TCall& c : EveryCall({TPlainView::Left, TPlainView::Top}))
+            results.emplace_back(c.Name, c.Call(*Text.Get(), *Provider.Get(), *range.Get()));
+    });
+    other.join();
+    for (const auto& [name, result] : results)
+        EXPECT_EQ(result, RPC_E_WRONG_THREAD) << name;
 }
 
 } // namespace

@@ -197,7 +197,7 @@ TEST(MemoText, TheUnitAroundAPositionIsEmptyOnTheEmptyLastLine)
     }
 }
 
-TEST(MemoText, MovesCountALineBreakAsTwoCharactersTakenWhole)
+TEST(MemoText, MovesGiveTheUnitsMovedALineBreakBeingOneCharacter)
 {
     const TMemoText model = TextOf(L"ab\r\ncd");
     struct TCase {
@@ -209,11 +209,12 @@ TEST(MemoText, MovesCountALineBreakAsTwoCharactersTakenWhole)
     };
     using enum TTextUnit;
     const TCase cases[] = {
-        {Character, {0, 0}, 4, {1, 0}, 4},   {Character, {0, 0}, 3, {1, 0}, 4}, {Character, {0, 0}, 2, {0, 2}, 2},
-        {Character, {0, 0}, 5, {1, 1}, 5},   {Character, {0, 0}, 99, {1, 2}, 6}, {Character, {1, 2}, -99, {0, 0}, -6},
-        {Character, {1, 0}, -1, {0, 2}, -2}, {Character, {1, 1}, 0, {1, 1}, 0},  {Word, {0, 0}, 1, {0, 2}, 1},
-        {Word, {0, 0}, 9, {1, 2}, 3},        {Line, {0, 1}, 5, {1, 2}, 2},       {Line, {1, 1}, -5, {0, 0}, -2},
-        {Document, {0, 1}, 2, {1, 2}, 1},
+        {Character, {0, 0}, 4, {1, 1}, 4},   {Character, {0, 0}, 3, {1, 0}, 3},  {Character, {0, 0}, 2, {0, 2}, 2},
+        {Character, {0, 0}, 5, {1, 2}, 5},   {Character, {0, 0}, 99, {1, 2}, 5}, {Character, {1, 2}, -99, {0, 0}, -5},
+        {Character, {1, 0}, -1, {0, 2}, -1}, {Character, {0, 2}, 1, {1, 0}, 1},  {Character, {0, 1}, 3, {1, 1}, 3},
+        {Character, {1, 1}, -3, {0, 1}, -3}, {Character, {1, 1}, 0, {1, 1}, 0},  {Word, {0, 0}, 1, {0, 2}, 1},
+        {Word, {0, 0}, 9, {1, 2}, 3},        {Word, {1, 2}, -9, {0, 0}, -3},     {Line, {0, 1}, 5, {1, 2}, 2},
+        {Line, {1, 1}, -5, {0, 0}, -2},      {Document, {0, 1}, 2, {1, 2}, 1},   {Document, {0, 1}, -2, {0, 0}, -1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "unit " << static_cast<int>(c.Unit) << " from "
@@ -221,15 +222,93 @@ TEST(MemoText, MovesCountALineBreakAsTwoCharactersTakenWhole)
         TPosition at = c.From;
         EXPECT_EQ(model.Move(at, c.Unit, c.Count), c.Moved);
         EXPECT_EQ(at, c.To);
-        if (c.Unit == Character) {
-            EXPECT_EQ(static_cast<long long>(model.OffsetOf(at)) - static_cast<long long>(model.OffsetOf(c.From)),
-                      c.Moved);
-        }
     }
     // Moved by whole units, a position stops short of an end where no unit begins.
     TPosition at{0, 1};
     EXPECT_EQ(model.Move(at, Line, 5, true), 1);
     EXPECT_EQ(at, (TPosition{1, 0}));
+}
+
+// Text with surrogate pairs (U+1F600 is D83D DE00), lone halves, blanks, empty lines and a long line.
+std::wstring MixedText()
+{
+    std::wstring text = L"a\U0001F600b \U0001F600\U0001F600 c\r\n\r\n\xD800x\xDC00 \xDC00\xD800\r\n  tab\there\r\n";
+    for (int i = 0; i < 40; ++i)
+        text += i % 3 == 0 ? L"\U0001F600" : i % 3 == 1 ? L"word " : L"x";
+    return text + L"\r\nend \U0001F600";
+}
+
+TEST(MemoText, AMoveGoesAsFarAsSteppingByUnitsAndGivesTheStepsTaken)
+{
+    // Moves skip lines and count characters a word at a time: they must land where steps land.
+    for (const std::wstring& text : {MixedText(), MixedText() + L"\r\n"}) {
+        const TMemoText model = TextOf(text);
+        for (const TTextUnit unit : {TTextUnit::Character, TTextUnit::Word, TTextUnit::Line, TTextUnit::Document}) {
+            std::vector<TPosition> starts = {TPosition{}};
+            while (const auto next = model.Next(starts.back(), unit))
+                starts.push_back(*next);
+            const auto count = static_cast<int>(starts.size());
+            for (int from = 0; from < count; from += 3) {
+                for (int by = -count - 1; by <= count + 1; ++by) {
+                    SCOPED_TRACE(testing::Message() << "unit " << static_cast<int>(unit) << " from "
+                                                    << testing::PrintToString(starts[static_cast<size_t>(from)])
+                                                    << " by " << by);
+                    const int to = std::clamp(from + by, 0, count - 1);
+                    TPosition at = starts[static_cast<size_t>(from)];
+                    EXPECT_EQ(model.Move(at, unit, by), to - from);
+                    EXPECT_EQ(at, starts[static_cast<size_t>(to)]);
+                    // By whole units, the end counts only where a unit starts there.
+                    const bool endStarts = model.IsUnitStart(model.End(), unit);
+                    const int wholeTo = by > 0 && !endStarts ? std::min(to, std::max(from, count - 2)) : to;
+                    at = starts[static_cast<size_t>(from)];
+                    EXPECT_EQ(model.Move(at, unit, by, true), wholeTo - from);
+                    EXPECT_EQ(at, starts[static_cast<size_t>(wholeTo)]);
+                }
+            }
+        }
+    }
+}
+
+TEST(MemoText, ASurrogatePairIsOneCharacterAndALoneSurrogateOneOfItsOwn)
+{
+    // U+1F600 is the pair D83D DE00; then a lone high, a lone low, and a low before a high.
+    const TMemoText model = TextOf(L"a\U0001F600b\r\n\xD800x\xDC00\xDC00\xD800");
+    struct TCase {
+        TPosition At;
+        bool Starts = false; // a character starts there
+        std::optional<TPosition> Next;
+        std::optional<TPosition> Previous;
+        TPosition Around; // the end of the character around it
+    };
+    const TCase cases[] = {
+        {{0, 1}, true, TPosition{0, 3}, TPosition{0, 0}, {0, 3}},
+        {{0, 3}, true, TPosition{0, 4}, TPosition{0, 1}, {0, 4}},
+        {{1, 0}, true, TPosition{1, 1}, TPosition{0, 4}, {1, 1}},
+        {{1, 1}, true, TPosition{1, 2}, TPosition{1, 0}, {1, 2}},
+        {{1, 2}, true, TPosition{1, 3}, TPosition{1, 1}, {1, 3}},
+        {{1, 3}, true, TPosition{1, 4}, TPosition{1, 2}, {1, 4}},
+        {{1, 4}, true, TPosition{1, 5}, TPosition{1, 3}, {1, 5}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.At));
+        EXPECT_EQ(model.IsUnitStart(c.At, TTextUnit::Character), c.Starts);
+        EXPECT_EQ(model.Next(c.At, TTextUnit::Character), c.Next);
+        EXPECT_EQ(model.Previous(c.At, TTextUnit::Character), c.Previous);
+        EXPECT_EQ(model.UnitAround(c.At, TTextUnit::Character), std::make_pair(c.At, c.Around));
+    }
+    // Between the halves of the pair no character starts, and no position lies.
+    EXPECT_FALSE(model.IsUnitStart({0, 2}, TTextUnit::Character));
+    EXPECT_EQ(model.InText({0, 2}), (TPosition{0, 1}));
+    EXPECT_EQ(model.UnitAround({0, 1}, TTextUnit::Character), std::make_pair(TPosition{0, 1}, TPosition{0, 3}));
+    TPosition at{};
+    EXPECT_EQ(model.Move(at, TTextUnit::Character, 3), 3);
+    EXPECT_EQ(at, (TPosition{0, 4}));
+    EXPECT_EQ(model.Move(at, TTextUnit::Character, -2), -2);
+    EXPECT_EQ(at, (TPosition{0, 1}));
+    // A cut short of the whole text never ends inside the pair.
+    EXPECT_EQ(model.Text({}, model.End(), 2), L"a");
+    EXPECT_EQ(model.Text({}, model.End(), 3), L"a\U0001F600");
+    EXPECT_EQ(model.Text({1, 0}, model.End(), 2), L"\xD800x");
 }
 
 TEST(MemoText, TheWordAtAPositionIsTheRunOfCharactersOrBlanksThere)

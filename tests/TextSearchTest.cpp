@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <ostream>
 #include <string>
 
@@ -26,6 +28,7 @@ struct TSearchCase {
     bool Down;
     TTextPosition From;
     TTextPosition Found; // line None: no match
+    TTextPosition FoundEnd{None, 0}; // line None: the length of What after Found, on its line
 };
 
 void PrintTo(const TSearchCase& c, std::ostream* out)
@@ -67,7 +70,17 @@ const TSearchCase SearchCases[] = {
     {"WholeWordWithBlanksInside", L"an unpacked file", L"unpacked file", false, true, true, {0, 0}, {0, 3}},
     {"AcrossALineBreakIsNone", L"compo\nnent", L"componen", false, false, true, {0, 0}, {None, 0}},
     {"AcrossALineBreakIsNoneUp", L"compo\nnent", L"ponen", false, false, false, {1, 3}, {None, 0}},
-    {"ABreakInWhatMatchesNothing", L"compo\nnent", L"compo\r\nnent", false, false, true, {0, 0}, {None, 0}},
+    {"ABreakInWhatMatchesALineBreak", L"compo\nnent", L"compo\r\nnent", false, false, true, {0, 0}, {0, 0}, {1, 4}},
+    {"ABreakInWhatMatchesALineBreakUp", L"x\ncompo\nnent", L"O\r\nN", false, false, false, {2, 4}, {1, 4}, {2, 1}},
+    {"AWholeWordHoldsNoLineBreak", L"compo\nnent", L"compo\r\nnent", false, true, true, {0, 0}, {None, 0}},
+    {"PartOfABreakAtTheEndTakesItWhole", L"ab\ncd", L"b\r", false, false, true, {0, 0}, {0, 1}, {1, 0}},
+    {"PartOfABreakAtTheStartTakesItWhole", L"ab\ncd", L"\ncd", false, false, true, {0, 0}, {0, 2}, {1, 2}},
+    {"ABreakAloneFindsTheNextOne", L"ab\ncd\nef", L"\r\n", false, false, true, {1, 0}, {1, 2}, {2, 0}},
+    {"NoBreakAfterTheLastLine", L"ab", L"b\r\n", false, false, true, {0, 0}, {None, 0}},
+    {"NotTheLowHalfOfAPair", L"\U0001F600", L"\xDE00", false, false, true, {0, 0}, {None, 0}},
+    {"NotTheHighHalfOfAPair", L"\U0001F600", L"\xD83D", true, false, true, {0, 0}, {None, 0}},
+    {"ALoneSurrogateIsACharacter", L"\U0001F600 \xDE00", L"\xDE00", true, false, true, {0, 0}, {0, 3}},
+    {"APairIsFoundWhole", L"x\U0001F600", L"\U0001F600", false, false, false, {0, 3}, {0, 1}},
     {"OverlappingDown", L"aaa", L"aa", false, false, true, {0, 1}, {0, 1}},
     {"OverlappingUp", L"aaa", L"aa", false, false, false, {0, 3}, {0, 1}},
     {"LongerThanEveryLine", L"ab\ncd", L"abcd", false, false, true, {0, 0}, {None, 0}},
@@ -84,11 +97,102 @@ TEST_P(TextSearchTable, FindsWhatNotepadFinds)
     const auto found = FindInText(TextOf(c.Text), {c.What, c.MatchCase, c.WholeWord, c.Down}, c.From);
     std::optional<TTextMatch> expected;
     if (c.Found.Line != None)
-        expected = TTextMatch{c.Found, {c.Found.Line, c.Found.Column + std::wstring_view(c.What).size()}};
+        expected = TTextMatch{c.Found, c.FoundEnd.Line != None
+                                           ? c.FoundEnd
+                                           : TTextPosition{c.Found.Line, c.Found.Column + std::wstring_view(c.What).size()}};
     EXPECT_EQ(found, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextSearchTable, ::testing::ValuesIn(SearchCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// Within a range, as UI Automation's FindText asks: down the first match, up the last, both whole
+// inside the range.
+TEST(TextSearch, FindsWithinARange)
+{
+    const TMemoText text = TextOf(L"one two\ntwo one\none");
+    struct TCase {
+        const wchar_t* What = nullptr;
+        bool Down = true;
+        TTextPosition Start;
+        TTextPosition End;
+        std::optional<TTextMatch> Found;
+    };
+    const TCase cases[] = {
+        {L"one", true, {0, 1}, {2, 3}, TTextMatch{{1, 4}, {1, 7}}},
+        {L"one", false, {0, 0}, {2, 2}, TTextMatch{{1, 4}, {1, 7}}},
+        {L"one", false, {0, 0}, {2, 3}, TTextMatch{{2, 0}, {2, 3}}},
+        {L"two", true, {0, 5}, {1, 2}, std::nullopt},
+        {L"two", false, {0, 4}, {0, 7}, TTextMatch{{0, 4}, {0, 7}}},
+        {L"o\r\nt", true, {0, 0}, {1, 1}, TTextMatch{{0, 6}, {1, 1}}},
+        {L"o\r\nt", true, {0, 0}, {1, 0}, std::nullopt},
+        {L"ONE", true, {1, 0}, {1, 7}, TTextMatch{{1, 4}, {1, 7}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.What)));
+        EXPECT_EQ(FindInText(text, {c.What, false, false, c.Down}, c.Start, c.End), c.Found);
+    }
+}
+
+// Case is ignored as the system lowers each unit: the long s lowers to itself, though it raises to S.
+TEST(TextSearch, IgnoresCaseAsTheSystemLowersEachCharacter)
+{
+    const TMemoText text = TextOf(L"\u017F and S");
+    EXPECT_EQ(FindInText(text, {L"s", false, false, true}, {0, 0}), (TTextMatch{{0, 6}, {0, 7}}));
+    EXPECT_EQ(FindInText(text, {L"s", true, false, true}, {0, 0}), std::nullopt);
+}
+
+// The search skips ahead by what it has seen; it must find what looking at every place finds.
+TEST(TextSearch, FindsWhatLookingAtEveryPlaceFinds)
+{
+    // Lines of a few letters, both cases, blanks and a surrogate pair, from a fixed sequence.
+    const wchar_t letters[] = {L'a', L'b', L'A', L'B', L' ', L'a', L'\xD83D', L'\xDE00', L'b', L'a'};
+    std::wstring source;
+    unsigned seed = 7;
+    for (int i = 0; i < 600; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        source += (seed >> 16) % 23 == 0 ? L'\n' : letters[(seed >> 16) % std::size(letters)];
+    }
+    const TMemoText text = TextOf(source);
+    const auto lower = [](wchar_t c) {
+        CharLowerBuffW(&c, 1);
+        return c;
+    };
+    const auto matchesAt = [&](size_t lineIndex, size_t column, const std::wstring& what, bool matchCase) {
+        const std::wstring_view line = text.Line(lineIndex);
+        if (column + what.size() > line.size())
+            return false;
+        for (size_t i = 0; i < what.size(); ++i)
+            if (matchCase ? line[column + i] != what[i] : lower(line[column + i]) != lower(what[i]))
+                return false;
+        const auto splits = [&](size_t at) {
+            return at > 0 && at < line.size() && (line[at - 1] & 0xFC00) == 0xD800 && (line[at] & 0xFC00) == 0xDC00;
+        };
+        return !splits(column) && !splits(column + what.size());
+    };
+    for (const std::wstring what : {L"a", L"ab", L"bA", L"aba", L"a b", L"\xDE00", L"\U0001F600b", L"abab"}) {
+        for (const bool matchCase : {false, true}) {
+            for (size_t line = 0; line < text.LineCount(); line += 2) {
+                for (size_t column = 0; column <= text.Line(line).size(); column += 3) {
+                    const TTextPosition from = text.InText({line, column});
+                    std::optional<TTextMatch> down;
+                    for (size_t l = from.Line; !down && l < text.LineCount(); ++l)
+                        for (size_t c = l == from.Line ? from.Column : 0; !down && c < text.Line(l).size(); ++c)
+                            if (matchesAt(l, c, what, matchCase))
+                                down = TTextMatch{{l, c}, {l, c + what.size()}};
+                    std::optional<TTextMatch> up;
+                    for (size_t l = from.Line + 1; !up && l-- > 0;)
+                        for (size_t c = text.Line(l).size() + 1; !up && c-- > 0;)
+                            if ((l < from.Line || c + what.size() <= from.Column) && matchesAt(l, c, what, matchCase))
+                                up = TTextMatch{{l, c}, {l, c + what.size()}};
+                    SCOPED_TRACE(testing::PrintToString(what) + (matchCase ? ", match case, from " : ", from ") +
+                                 std::to_string(from.Line) + ":" + std::to_string(from.Column));
+                    EXPECT_EQ(FindInText(text, {what, matchCase, false, true}, from), down);
+                    EXPECT_EQ(FindInText(text, {what, matchCase, false, false}, from), up);
+                }
+            }
+        }
+    }
+}
 
 } // namespace

@@ -94,14 +94,21 @@ inline std::vector<double> RectanglesOf(SAFEARRAY* array)
     return values;
 }
 
-// A range collapsed at the start of the document, moved on by that many characters.
+// A range collapsed at that many characters of text from the start of the document (a line break is
+// two there, and one step of a move).
 inline TInterfacePtr<Uia::ITextRangeProvider> PointIn(Uia::ITextProvider& text, int characters)
 {
+    TInterfacePtr<Uia::ITextRangeProvider> document;
+    EXPECT_EQ(text.get_DocumentRange(document.Put()), S_OK);
     TInterfacePtr<Uia::ITextRangeProvider> range;
-    EXPECT_EQ(text.get_DocumentRange(range.Put()), S_OK);
+    EXPECT_EQ(document->Clone(range.Put()), S_OK);
     range->MoveEndpointByRange(Uia::TextPatternRangeEndpoint_End, range.Get(), Uia::TextPatternRangeEndpoint_Start);
-    int moved = 0;
-    range->Move(Uia::TextUnit_Character, characters, &moved);
-    EXPECT_EQ(moved, characters);
+    int offset = 0;
+    for (int moved = 1; offset < characters && moved == 1;) {
+        range->Move(Uia::TextUnit_Character, 1, &moved);
+        range->CompareEndpoints(Uia::TextPatternRangeEndpoint_Start, document.Get(), Uia::TextPatternRangeEndpoint_Start,
+                                &offset);
+    }
+    EXPECT_EQ(offset, characters);
     return range;
 }

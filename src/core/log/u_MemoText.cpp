@@ -2,26 +2,73 @@
 
 #include "u_Exception.h"
 #include "u_LineBreaks.h"
+#include "u_Utf16.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
 constexpr wchar_t LineBreak[] = L"\r\n";
+
+bool IsBlank(wchar_t c) noexcept
+{
+    return c == L' ' || c == L'\t';
+}
+
+// Whether a unit starts at a column inside a line (neither at its start nor at its end).
+bool StartsInLine(std::wstring_view line, size_t column, TTextUnit unit) noexcept
+{
+    if (unit == TTextUnit::Character)
+        return !SplitsSurrogatePair(line, column);
+    return !IsBlank(line[column]) && IsBlank(line[column - 1]);
+}
+
+// The units of a kind, character or word, that start in a line after from and before to.
+size_t StartsWithin(std::wstring_view line, size_t from, size_t to, TTextUnit unit) noexcept
+{
+    if (to <= from + 1)
+        return 0;
+    if (unit == TTextUnit::Character)
+        return to - from - 1 - SurrogatePairs(std::wstring_view(line.data() + from, to - from));
+    size_t starts = 0;
+    for (size_t column = from + 1; column < to; ++column)
+        starts += StartsInLine(line, column, unit) ? 1 : 0;
+    return starts;
+}
+
+// The next start of a character or a word in a line after column, or the line's end; the one before.
+size_t NextInLine(std::wstring_view line, size_t column, TTextUnit unit) noexcept
+{
+    do
+        ++column;
+    while (column < line.size() && !StartsInLine(line, column, unit));
+    return column;
+}
+
+size_t PreviousInLine(std::wstring_view line, size_t column, TTextUnit unit) noexcept
+{
+    do
+        --column;
+    while (column > 0 && !StartsInLine(line, column, unit));
+    return column;
+}
 
 } // namespace
 
 std::wstring_view TMemoText::Line(size_t index) const noexcept
 {
     const size_t end = index + 1 < FLineStarts.size() ? FLineStarts[index + 1] : FText.Size();
-    return FText.View().substr(FLineStarts[index], end - FLineStarts[index]);
+    // Not substr, which may throw: a line's bounds lie in the text.
+    return {FText.View().data() + FLineStarts[index], end - FLineStarts[index]};
 }
 
 TMemoText::TPosition TMemoText::InText(TPosition position) const noexcept
 {
     const size_t line = std::min(position.Line, FLineStarts.size() - 1);
-    return {line, std::min(position.Column, Line(line).size())};
+    const std::wstring_view text = Line(line);
+    const size_t column = std::min(position.Column, text.size());
+    // No position lies inside a character: one between the halves of a pair is at its start.
+    return {line, SplitsSurrogatePair(text, column) ? column - 1 : column};
 }
 
 size_t TMemoText::OffsetOf(TPosition position) const noexcept
@@ -57,15 +104,8 @@ std::wstring TMemoText::Text(TPosition from, TPosition to, size_t maxLength) con
     if (to <= from)
         return text;
     text.reserve(std::min(maxLength, OffsetOf(to) - OffsetOf(from)));
-    for (TPosition at = from;; at = {at.Line + 1, 0}) {
-        const std::wstring_view line = Line(at.Line);
-        const size_t room = maxLength - text.size();
-        const size_t count = (at.Line == to.Line ? to.Column : line.size()) - at.Column;
-        text += line.substr(at.Column, std::min(count, room));
-        if (at.Line == to.Line || count >= room || room - count < LineBreakLength)
-            return text;
-        text += LineBreak;
-    }
+    Pieces(from, to, maxLength, [&text](std::wstring_view piece) { text += piece; });
+    return text;
 }
 
 size_t TMemoText::Copy(wchar_t* buffer, size_t room) const
@@ -108,7 +148,7 @@ bool TMemoText::IsUnitStart(TPosition position, TTextUnit unit) const noexcept
         return position.Column == 0;
     switch (unit) {
     case TTextUnit::Character:
-        return true;
+        return !SplitsSurrogatePair(Line(position.Line), position.Column);
     case TTextUnit::Word:
         return IsWordStart(position);
     case TTextUnit::Line:
@@ -174,28 +214,97 @@ std::pair<TMemoText::TPosition, TMemoText::TPosition> TMemoText::UnitAround(TPos
 
 int TMemoText::Move(TPosition& position, TTextUnit unit, int count, bool wholeUnits) const noexcept
 {
-    const TPosition end = End();
-    const bool endStartsUnit = IsUnitStart(end, unit);
-    const auto weight = [&](TPosition from, TPosition to) {
-        return unit == TTextUnit::Character ? static_cast<long long>(OffsetOf(to) - OffsetOf(from)) : 1LL;
-    };
-    // A line break taken whole may carry a move one character past the count.
+    if (count == 0)
+        return 0;
+    if (unit == TTextUnit::Line)
+        return MoveByLines(position, count, wholeUnits);
+    if (unit == TTextUnit::Document) {
+        const TPosition to = count > 0 ? End() : TPosition{};
+        if (position == to || (count > 0 && wholeUnits && !IsUnitStart(to, unit)))
+            return 0;
+        position = to;
+        return count > 0 ? 1 : -1;
+    }
+    // Characters and words go a line at a time where the count reaches past the line's end, and
+    // unit by unit only in the line where the move ends.
+    const size_t lastLine = FLineStarts.size() - 1;
     long long moved = 0;
     while (moved < count) {
-        const std::optional<TPosition> next = Next(position, unit);
-        if (!next || (wholeUnits && *next == end && !endStartsUnit))
+        const std::wstring_view line = Line(position.Line);
+        const bool last = position.Line == lastLine;
+        if (position.Column >= line.size()) {
+            if (last)
+                break;
+            position = {position.Line + 1, 0};
+            ++moved;
+            continue;
+        }
+        // The end of a last line with text starts no unit: moved by whole units, a position stops short of it.
+        const bool mayReachEnd = !last || !wholeUnits;
+        if (static_cast<size_t>(count - moved) > line.size() - position.Column) {
+            const size_t starts = StartsWithin(line, position.Column, line.size(), unit);
+            if (mayReachEnd) {
+                moved += static_cast<long long>(starts) + 1;
+                position.Column = line.size();
+            } else {
+                moved += static_cast<long long>(starts);
+                if (starts > 0)
+                    position.Column = PreviousInLine(line, line.size(), unit);
+                break;
+            }
+            continue;
+        }
+        const size_t next = NextInLine(line, position.Column, unit);
+        if (next == line.size() && !mayReachEnd)
             break;
-        moved += weight(position, *next);
-        position = *next;
+        position.Column = next;
+        ++moved;
     }
-    while (count < 0 && moved > count) {
-        const std::optional<TPosition> previous = Previous(position, unit);
-        if (!previous)
-            break;
-        moved -= weight(*previous, position);
-        position = *previous;
+    while (moved > count) {
+        if (position.Column == 0) {
+            if (position.Line == 0)
+                break;
+            --position.Line;
+            position.Column = Line(position.Line).size();
+            --moved;
+            continue;
+        }
+        const std::wstring_view line = Line(position.Line);
+        if (static_cast<size_t>(moved - count) > position.Column) {
+            moved -= static_cast<long long>(StartsWithin(line, 0, position.Column, unit)) + 1;
+            position.Column = 0;
+            continue;
+        }
+        position.Column = PreviousInLine(line, position.Column, unit);
+        --moved;
     }
-    return static_cast<int>(std::clamp<long long>(moved, INT_MIN, INT_MAX));
+    return static_cast<int>(moved);
+}
+
+int TMemoText::MoveByLines(TPosition& position, int count, bool wholeUnits) const noexcept
+{
+    const size_t lastLine = FLineStarts.size() - 1;
+    const TPosition end = End();
+    if (count > 0) {
+        const auto taken = std::min(static_cast<size_t>(count), lastLine - position.Line);
+        int moved = static_cast<int>(taken);
+        if (taken > 0)
+            position = {position.Line + taken, 0};
+        // The last line's start, then the end of its text, which starts no line unless it is empty.
+        if (moved < count && !wholeUnits && position != end) {
+            position = end;
+            ++moved;
+        }
+        return moved;
+    }
+    int moved = 0;
+    if (position.Column > 0) {
+        position.Column = 0;
+        --moved;
+    }
+    const auto taken = std::min(static_cast<size_t>(static_cast<long long>(moved) - count), position.Line);
+    position.Line -= taken;
+    return moved - static_cast<int>(taken);
 }
 
 std::pair<TMemoText::TPosition, TMemoText::TPosition> TMemoText::WordAt(TPosition position) const noexcept
@@ -217,7 +326,8 @@ std::pair<TMemoText::TPosition, TMemoText::TPosition> TMemoText::WordAt(TPositio
 void TMemoText::Clear() noexcept
 {
     FText.Clear();
-    FLineStarts.assign(1, 0);
+    // Erasing needs no room, so cannot throw, as assigning might.
+    FLineStarts.erase(FLineStarts.begin() + 1, FLineStarts.end());
     FPendingCr = false;
 }
 

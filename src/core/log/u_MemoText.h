@@ -2,7 +2,9 @@
 
 #include "u_TextBuffer.h"
 #include "u_TextPosition.h"
+#include "u_Utf16.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,9 +16,9 @@
 enum class TTextUnit { Character, Word, Line, Document };
 
 // The log's text, with no window: lines, the positions between their characters, and the rules that
-// keys, mouse, copy and UI Automation share. A line break is the two characters CR LF everywhere: in
-// lengths, in the text between two positions, and in steps by character, where it is taken whole (no
-// position lies inside one).
+// keys, mouse, copy and UI Automation share. A line break is the two characters CR LF in lengths,
+// offsets and the text between two positions, and one unit in steps by character: no position lies
+// inside one. A surrogate pair is one character too, and no position lies between its halves.
 //
 // A word ends where a space or a tab follows a character that is neither, and at the end of a line.
 // Words start at the start of every line, at the end of every line (a line break is a word of its
@@ -45,6 +47,10 @@ public:
     TPosition PositionOf(size_t offset, bool roundUp = false) const noexcept;
     // The text from one position to another, at most maxLength characters and never half a line break.
     std::wstring Text(TPosition from, TPosition to, size_t maxLength = static_cast<size_t>(-1)) const;
+    // Hands that text to sink piece by piece, lines and line breaks in place, for a caller that
+    // copies it once into room of its own.
+    template <class TSink>
+    void Pieces(TPosition from, TPosition to, size_t maxLength, TSink&& sink) const;
     // Copies up to room characters from the start, as WM_GETTEXT does; gives the count copied.
     size_t Copy(wchar_t* buffer, size_t room) const;
 
@@ -57,8 +63,9 @@ public:
     // The unit around a position: from its start to the start of the next.
     std::pair<TPosition, TPosition> UnitAround(TPosition position, TTextUnit unit) const noexcept;
     // Moves a position by count units (back when negative) as far as the text allows, and gives the
-    // count moved: in characters for TTextUnit::Character, a line break counting two. Moved by whole
-    // units, it stops short of the end of the text where no unit begins there.
+    // units moved, never more than asked: a line break and a surrogate pair are one character each.
+    // Moved by whole units, it stops short of the end of the text where no unit begins there. Costs
+    // a look at the characters passed over, a word at a time, and nothing per line skipped by lines.
     int Move(TPosition& position, TTextUnit unit, int count, bool wholeUnits = false) const noexcept;
     // Whether a word's edge lies at a position: where a space or a tab meets a character that is
     // neither, and at either end of a line. Whole-word search matches from one edge to another.
@@ -79,7 +86,7 @@ public:
     TPosition Append(std::wstring_view text, size_t keepFree = 0);
 
 private:
-    static bool IsBlank(wchar_t c) noexcept { return c == L' ' || c == L'\t'; }
+    int MoveByLines(TPosition& position, int count, bool wholeUnits) const noexcept;
     bool IsWordStart(TPosition position) const noexcept;
     // Drops the text of the last line, for a lone CR; from, where the appended text starts, follows.
     void DropLastLine(TPosition& from) noexcept;
@@ -91,3 +98,25 @@ private:
     bool FPendingCr = false; // the text ended with a CR, which the next text may make a line break
     size_t FLimit = DefaultLimit;
 };
+
+template <class TSink>
+void TMemoText::Pieces(TPosition from, TPosition to, size_t maxLength, TSink&& sink) const
+{
+    if (to <= from)
+        return;
+    size_t length = 0;
+    for (TPosition at = from;; at = {at.Line + 1, 0}) {
+        const std::wstring_view line = Line(at.Line);
+        const size_t room = maxLength - length;
+        const size_t count = (at.Line == to.Line ? to.Column : line.size()) - at.Column;
+        size_t taken = std::min(count, room);
+        if (taken < count && SplitsSurrogatePair(line, at.Column + taken))
+            --taken;
+        sink(std::wstring_view(line.data() + at.Column, taken));
+        length += taken;
+        if (at.Line == to.Line || taken < count || room - count < LineBreakLength)
+            return;
+        sink(std::wstring_view(L"\r\n", LineBreakLength));
+        length += LineBreakLength;
+    }
+}

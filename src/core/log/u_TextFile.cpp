@@ -74,11 +74,6 @@ private:
 constexpr size_t PieceLength = 1u << 16;
 constexpr size_t FlushBytes = 1u << 20;
 
-bool IsHighSurrogate(wchar_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
 } // namespace
 
 void SaveTextFile(const TMemoText& text, const std::wstring& path)

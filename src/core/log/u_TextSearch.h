@@ -14,7 +14,7 @@ struct TTextSearch {
     bool Down = true;
 };
 
-// Where a match lies: on one line, from its first character to just after its last.
+// Where a match lies, from its first character to just after its last.
 struct TTextMatch {
     TTextPosition From;
     TTextPosition To;
@@ -22,5 +22,13 @@ struct TTextMatch {
 };
 
 // The first match at or after from (down), or the last one ending at or before it (up), up to the end
-// or the start of the text and no further. No match spans a line break. Reads the lines in place.
+// or the start of the text and no further.
 std::optional<TTextMatch> FindInText(const TMemoText& text, const TTextSearch& search, TTextPosition from);
+// The first match between start and end (down), or the last one (up).
+//
+// Both read the lines in place. Case is ignored as the system lowers each UTF-16 unit. A line break
+// in the text is CR LF, and text sought with one matches across lines; a match that takes part of a
+// line break takes all of it. A whole word holds no line break. No match starts or ends inside a
+// surrogate pair.
+std::optional<TTextMatch> FindInText(const TMemoText& text, const TTextSearch& search, TTextPosition start,
+                                     TTextPosition end);

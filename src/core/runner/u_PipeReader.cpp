@@ -96,7 +96,7 @@ HANDLE TPipeReader::Process()
     return FProcess.Get();
 }
 
-void TPipeReader::Work() noexcept
+void TPipeReader::Work()
 {
     try {
         THandle process = FStart();

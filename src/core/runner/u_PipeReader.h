@@ -83,7 +83,7 @@ private:
         DWORD Error = ERROR_SUCCESS;
     };
 
-    void Work() noexcept;
+    void Work();
     void ReadUntilEnd();
     // Starts a read of up to size bytes; nothing while it is pending.
     std::optional<TRead> Begin(std::string& buffer, DWORD size, OVERLAPPED& overlapped);

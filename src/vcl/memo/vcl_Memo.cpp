@@ -2,6 +2,7 @@
 
 #include "vcl_Dialogs.h"
 #include "vcl_EditMargin.h"
+#include "vcl_MemoViewCall.h"
 #include "u_Contrast.h"
 #include "u_DialogPlacement.h"
 #include "u_TextFile.h"
@@ -98,7 +99,7 @@ void TMemo::Clear()
     FAccessibility.TextChanged();
     // A run starts with a Clear: the view catches up with the next redraw, not on the run's way in.
     ScheduleRedraw();
-    FAccessibility.SelectionChanged();
+    FAccessibility.ReportSelection();
 }
 
 void TMemo::Append(const std::wstring& text, TRoom room)
@@ -111,8 +112,10 @@ void TMemo::Append(const std::wstring& text, TRoom room)
         FLastLineWidth = FWidths.Extend(column > 0 ? FLastLineWidth : 0, FModel.Line(line).substr(column));
         FLongestWidth = std::max(FLongestWidth, FLastLineWidth);
     }
+    // A lone CR that shortens the caret's line moves the caret with it.
     FAnchor = FModel.InText(FAnchor);
     FCaret = FModel.InText(FCaret);
+    FAccessibility.ReportSelection();
 
     if (FFollowingOutput)
         FTopLine = std::max(0, LineCount() - VisibleLines());
@@ -157,7 +160,7 @@ void TMemo::Select(TPosition anchor, TPosition caret)
 {
     FAnchor = FModel.InText(anchor);
     MoveCaret(FModel.InText(caret), true);
-    FAccessibility.SelectionChanged();
+    FAccessibility.ReportSelection();
 }
 
 POINT TMemo::ClientPointOf(TPosition position)
@@ -195,10 +198,16 @@ RECT TMemo::TextRect() const
     return client;
 }
 
-void TMemo::ShowLine(size_t line, bool atTop)
+void TMemo::ShowRange(TPosition start, TPosition end, bool atTop)
 {
+    const size_t line = atTop ? start.Line : end.Line;
     const int row = static_cast<int>(std::min(line, FModel.LineCount() - 1));
-    ScrollTo(atTop ? row : row - VisibleLines() + 1, FLeft);
+    // A start out of view across comes to the left edge.
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    const int x = ColumnX(FModel.InText(start));
+    const int left = x < FLeft || x + FMargin >= FLeft + client.right ? x : FLeft;
+    ScrollTo(atTop ? row : row - VisibleLines() + 1, left);
 }
 
 void TMemo::SelectAll()
@@ -622,6 +631,8 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // Whatever a message does to the selection, automation clients hear of it.
     const TMemoAccessibility::TSelectionWatch selectionWatch(FAccessibility);
+    if (message == ViewCallMessage())
+        return RunViewCall(lParam);
     if (message == TFindDialog::Message()) {
         if (const auto search = FFindDialog.Request(lParam)) {
             FSearch = *search;

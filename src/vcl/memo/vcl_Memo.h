@@ -63,6 +63,8 @@ public:
 
     void SetAccessibleName(std::wstring name) { FAccessibility.SetName(std::move(name)); }
     TInterfacePtr<IRawElementProviderSimple> AutomationProvider() { return FAccessibility.Provider(); }
+    // Where UI Automation's functions come from: a stand-in can count the events raised.
+    void SetAutomationCore(TMemoAccessibility::TCoreSource core) noexcept { FAccessibility.SetCore(core); }
 
     // IMemoView: what UI Automation reads and does through the memo's provider.
     const TMemoText& Model() const noexcept override { return FModel; }
@@ -72,9 +74,10 @@ public:
     POINT PointOf(TPosition position) override;
     TPosition PositionAt(POINT point) override;
     int LineHeight() const noexcept override { return FLineHeight; }
+    int BlankWidth() override { return FWidths.Width(L" "); }
     std::pair<size_t, size_t> LinesInView() const override;
     RECT TextRect() const override;
-    void ShowLine(size_t line, bool atTop) override;
+    void ShowRange(TPosition start, TPosition end, bool atTop) override;
     HWND Window() const noexcept override { return Handle(); }
 
 private:

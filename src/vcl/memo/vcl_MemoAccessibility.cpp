@@ -34,7 +34,9 @@ LRESULT TMemoAccessibility::ObjectFor(WPARAM wParam, LPARAM lParam)
 TInterfacePtr<IRawElementProviderSimple> TMemoAccessibility::Provider()
 {
     if (!FProvider) {
-        FLink = std::make_shared<TMemoViewLink>(TMemoViewLink{&FView});
+        FLink = std::make_shared<TMemoViewLink>(TMemoViewLink{&FView, FView.Window(), GetCurrentThreadId()});
+        FAnchor = FView.Anchor();
+        FCaret = FView.Caret();
         FProvider = TInterfacePtr<TMemoAutomationProvider>::Adopt(new TMemoAutomationProvider(FLink, FName, FAutomationId));
     }
     TInterfacePtr<TMemoAutomationProvider> provider = FProvider;
@@ -69,13 +71,13 @@ void TMemoAccessibility::Raise(EVENTID event) const noexcept
         core.RaiseAutomationEvent(FProvider.Get(), event);
 }
 
-TMemoAccessibility::TSelectionWatch::TSelectionWatch(const TMemoAccessibility& owner) noexcept
-    : FOwner(owner), FAnchor(owner.FView.Anchor()), FCaret(owner.FView.Caret())
+void TMemoAccessibility::ReportSelection() noexcept
 {
-}
-
-TMemoAccessibility::TSelectionWatch::~TSelectionWatch()
-{
-    if (FOwner.FProvider && (FOwner.FView.Anchor() != FAnchor || FOwner.FView.Caret() != FCaret))
-        FOwner.SelectionChanged();
+    const TTextPosition anchor = FView.Anchor();
+    const TTextPosition caret = FView.Caret();
+    if (anchor == FAnchor && caret == FCaret)
+        return;
+    FAnchor = anchor;
+    FCaret = caret;
+    Raise(Uia::TextSelectionChangedEventId);
 }

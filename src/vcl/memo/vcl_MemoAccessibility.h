@@ -15,7 +15,7 @@ class TMemoAccessibility {
 public:
     // Where the functions of UI Automation's core come from: called only once a client has asked
     // for the provider, so that the DLL is loaded only then.
-    using TCoreSource = const Uia::TCore& (*)();
+    using TCoreSource = const Uia::TCore& (*)() noexcept;
 
     // The automation id is the name of the view's control.
     TMemoAccessibility(IMemoView& view, std::wstring automationId, TCoreSource core = Uia::Core);
@@ -24,6 +24,7 @@ public:
     ~TMemoAccessibility();
 
     void SetName(std::wstring name);
+    void SetCore(TCoreSource core) noexcept { FCore = core; }
     // The answer to WM_GETOBJECT.
     LRESULT ObjectFor(WPARAM wParam, LPARAM lParam);
     // The provider that WM_GETOBJECT hands out, made on the first call.
@@ -35,20 +36,20 @@ public:
     // changes came since.
     void TextChanged() noexcept { FTextChanged = true; }
     void RaiseTextChanged() noexcept;
-    void SelectionChanged() const noexcept { Raise(Uia::TextSelectionChangedEventId); }
+    // Raises the selection event once for a selection or caret that is not where it was when last
+    // reported, whatever moved it, and never for one that is.
+    void ReportSelection() noexcept;
 
-    // Raises the selection event if the selection is not where it was when the watch began.
+    // Reports the selection as a message leaves it.
     class TSelectionWatch {
     public:
-        explicit TSelectionWatch(const TMemoAccessibility& owner) noexcept;
+        explicit TSelectionWatch(TMemoAccessibility& owner) noexcept : FOwner(owner) {}
         TSelectionWatch(const TSelectionWatch&) = delete;
         TSelectionWatch& operator=(const TSelectionWatch&) = delete;
-        ~TSelectionWatch();
+        ~TSelectionWatch() { FOwner.ReportSelection(); }
 
     private:
-        const TMemoAccessibility& FOwner;
-        TTextPosition FAnchor;
-        TTextPosition FCaret;
+        TMemoAccessibility& FOwner;
     };
 
 private:
@@ -61,4 +62,7 @@ private:
     TMemoViewLinkPtr FLink;
     TInterfacePtr<TMemoAutomationProvider> FProvider;
     bool FTextChanged = false;
+    // The selection as last reported.
+    TTextPosition FAnchor;
+    TTextPosition FCaret;
 };

@@ -1,5 +1,7 @@
 #include "vcl_MemoAutomationProvider.h"
 
+#include "vcl_MemoViewCall.h"
+
 #include <cmath>
 #include <new>
 
@@ -47,9 +49,13 @@ TMemoAutomationProvider::TMemoAutomationProvider(TMemoViewLinkPtr link, std::wst
 template <class TBody>
 HRESULT TMemoAutomationProvider::WithView(TBody&& body)
 {
-    return ComMethod([&]() -> HRESULT {
-        IMemoView* view = FLink->View;
-        return view ? body(*view) : Uia::ElementNotAvailable;
+    return ComMethod([&] {
+        return OnViewThread(*FLink, [&] {
+            return ComMethod([&]() -> HRESULT {
+                IMemoView* view = FLink->View;
+                return view ? body(*view) : Uia::ElementNotAvailable;
+            });
+        });
     });
 }
 
@@ -63,7 +69,8 @@ HRESULT TMemoAutomationProvider::get_ProviderOptions(ProviderOptions* result)
 {
     if (!result)
         return E_POINTER;
-    // Called on the view's own thread only, since that thread is a single-threaded apartment.
+    // UI Automation brings calls to the view's thread; a client that calls directly from another
+    // thread has them carried there.
     *result = static_cast<ProviderOptions>(ProviderOptions_ServerSideProvider | ProviderOptions_UseComThreading);
     return S_OK;
 }
@@ -203,9 +210,7 @@ HRESULT TMemoAutomationProvider::get_Value(BSTR* result)
     *result = nullptr;
     return WithView([&](IMemoView& view) {
         const TMemoText& text = view.Model();
-        const std::wstring value = text.Text({}, text.End());
-        *result = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
-        return *result ? S_OK : E_OUTOFMEMORY;
+        return NewTextString(text, {}, text.End(), static_cast<size_t>(-1), result);
     });
 }
 

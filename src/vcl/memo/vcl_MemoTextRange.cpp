@@ -1,5 +1,8 @@
 #include "vcl_MemoTextRange.h"
 
+#include "u_TextSearch.h"
+#include "vcl_MemoViewCall.h"
+
 #include <algorithm>
 #include <climits>
 #include <tuple>
@@ -38,13 +41,22 @@ HRESULT SafeArrayOfDoubles(const std::vector<double>& values, SAFEARRAY** result
     return S_OK;
 }
 
-HRESULT NewString(const std::wstring& text, BSTR* result)
-{
-    *result = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *result ? S_OK : E_OUTOFMEMORY;
-}
-
 } // namespace
+
+HRESULT NewTextString(const TMemoText& text, TTextPosition from, TTextPosition to, size_t maxLength, BSTR* result)
+{
+    // Measured first, then copied once, straight into the string.
+    size_t length = 0;
+    text.Pieces(from, to, maxLength, [&length](std::wstring_view piece) { length += piece.size(); });
+    if (length > UINT_MAX / sizeof(wchar_t))
+        return E_OUTOFMEMORY;
+    *result = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+    if (!*result)
+        return E_OUTOFMEMORY;
+    wchar_t* at = *result;
+    text.Pieces(from, to, maxLength, [&at](std::wstring_view piece) { at = std::copy(piece.begin(), piece.end(), at); });
+    return S_OK;
+}
 
 HRESULT NewMemoTextRange(const TMemoDocument& document, TTextPosition start, TTextPosition end,
                          Uia::ITextRangeProvider** result)
@@ -78,14 +90,18 @@ TMemoTextRange::TMemoTextRange(TMemoDocument document, TTextPosition start, TTex
 template <class TBody>
 HRESULT TMemoTextRange::WithView(TBody&& body)
 {
-    return ComMethod([&]() -> HRESULT {
-        IMemoView* view = FDocument.Link->View;
-        if (!view)
-            return Uia::ElementNotAvailable;
-        const TMemoText& text = view->Model();
-        FStart = text.InText(FStart);
-        FEnd = std::max(FStart, text.InText(FEnd));
-        return body(*view, text);
+    return ComMethod([&] {
+        return OnViewThread(*FDocument.Link, [&] {
+            return ComMethod([&]() -> HRESULT {
+                IMemoView* view = FDocument.Link->View;
+                if (!view)
+                    return Uia::ElementNotAvailable;
+                const TMemoText& text = view->Model();
+                FStart = text.InText(FStart);
+                FEnd = std::max(FStart, text.InText(FEnd));
+                return body(*view, text);
+            });
+        });
     });
 }
 
@@ -173,22 +189,10 @@ HRESULT TMemoTextRange::FindText(BSTR text, BOOL backward, BOOL ignoreCase, Uia:
         const size_t length = text ? SysStringLen(text) : 0;
         if (length == 0)
             return E_INVALIDARG;
-        const std::wstring within = model.Text(FStart, FEnd);
-        if (within.size() < length)
-            return S_OK;
-        const auto matchesAt = [&](size_t at) {
-            return CompareStringOrdinal(within.data() + at, static_cast<int>(length), text, static_cast<int>(length),
-                                        ignoreCase) == CSTR_EQUAL;
-        };
-        const size_t last = within.size() - length;
-        const size_t base = model.OffsetOf(FStart);
-        for (size_t i = 0; i <= last; ++i) {
-            const size_t at = backward ? last - i : i;
-            // A match that takes part of a line break takes all of it.
-            if (matchesAt(at))
-                return NewMemoTextRange(FDocument, model.PositionOf(base + at),
-                                        model.PositionOf(base + at + length, true), result);
-        }
+        // Find's own search, in place, with its case rule; a match may cross line breaks.
+        const TTextSearch search{std::wstring(text, length), ignoreCase == FALSE, false, backward == FALSE};
+        if (const auto match = FindInText(model, search, FStart, FEnd))
+            return NewMemoTextRange(FDocument, match->From, match->To, result);
         return S_OK;
     });
 }
@@ -216,7 +220,7 @@ HRESULT TMemoTextRange::GetBoundingRectangles(SAFEARRAY** result)
         return E_POINTER;
     *result = nullptr;
     return WithView([&](IMemoView& view, const TMemoText& text) {
-        // An empty range covers no text, so it has no rectangles.
+        // An empty range covers no text, so it has no rectangles; nor has what lies out of view.
         std::vector<double> rectangles;
         const auto [top, afterBottom] = view.LinesInView();
         const RECT shown = view.TextRect();
@@ -228,9 +232,13 @@ HRESULT TMemoTextRange::GetBoundingRectangles(SAFEARRAY** result)
                 break;
             const size_t from = line == FStart.Line ? FStart.Column : 0;
             const size_t to = line == FEnd.Line ? FEnd.Column : text.Line(line).size();
+            // A line break in the range is as wide as a blank there.
+            const LONG breakWidth = line < FEnd.Line ? view.BlankWidth() : 0;
             const POINT left = view.PointOf({line, from});
-            const LONG x = std::clamp(left.x, shown.left, shown.right);
-            const LONG right = std::clamp(view.PointOf({line, to}).x, shown.left, shown.right);
+            const LONG x = std::max(left.x, shown.left);
+            const LONG right = std::min(view.PointOf({line, to}).x + breakWidth, shown.right);
+            if (right <= x)
+                continue;
             rectangles.insert(rectangles.end(), {static_cast<double>(x), static_cast<double>(left.y),
                                                  static_cast<double>(right - x),
                                                  static_cast<double>(view.LineHeight())});
@@ -258,8 +266,8 @@ HRESULT TMemoTextRange::GetText(int maxLength, BSTR* result)
     return WithView([&](IMemoView&, const TMemoText& text) {
         if (maxLength < -1)
             return E_INVALIDARG;
-        return NewString(
-            text.Text(FStart, FEnd, maxLength < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(maxLength)), result);
+        return NewTextString(text, FStart, FEnd,
+                             maxLength < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(maxLength), result);
     });
 }
 
@@ -338,7 +346,7 @@ HRESULT TMemoTextRange::RemoveFromSelection()
 HRESULT TMemoTextRange::ScrollIntoView(BOOL alignToTop)
 {
     return WithView([&](IMemoView& view, const TMemoText&) {
-        view.ShowLine(alignToTop ? FStart.Line : FEnd.Line, alignToTop != FALSE);
+        view.ShowRange(FStart, FEnd, alignToTop != FALSE);
         return S_OK;
     });
 }

@@ -20,7 +20,8 @@ struct TMemoDocument {
 };
 
 // A span of the log's text for UI Automation, from one position to another (Start <= End), read and
-// moved by the text model's rules: a line break is CR LF, two characters in every count. Character,
+// moved by the text model's rules: a line break is CR LF, two characters in offsets and text and one
+// unit in moves, and a surrogate pair is one character. Every call runs on the view's thread. Character,
 // word, line and document are the units; paragraph moves as line (the log does not wrap), format and
 // page as document (the text has one format, and no pages). Positions are taken back into the text on
 // every call, since the log may have been cleared since.
@@ -69,6 +70,8 @@ private:
     TTextPosition FEnd;
 };
 
+// The text from one position to another, at most maxLength characters, in a new BSTR: copied once.
+HRESULT NewTextString(const TMemoText& text, TTextPosition from, TTextPosition to, size_t maxLength, BSTR* result);
 // A new range of the document, handed out through an out-parameter.
 HRESULT NewMemoTextRange(const TMemoDocument& document, TTextPosition start, TTextPosition end,
                          Uia::ITextRangeProvider** result);

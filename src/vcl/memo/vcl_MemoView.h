@@ -25,12 +25,15 @@ public:
     virtual POINT PointOf(TTextPosition position) = 0;
     virtual TTextPosition PositionAt(POINT point) = 0;
     virtual int LineHeight() const noexcept = 0;
+    // The width of a blank, which a line break in a range takes where it lies.
+    virtual int BlankWidth() = 0;
     // The lines that show, even in part: the first, and the one after the last.
     virtual std::pair<size_t, size_t> LinesInView() const = 0;
     // Where the view shows text; what lies outside it does not show.
     virtual RECT TextRect() const = 0;
-    // Scrolls the line into view, at the top or at the bottom.
-    virtual void ShowLine(size_t line, bool atTop) = 0;
+    // Scrolls a range into view: its first line at the top, or its last one at the bottom, and its
+    // start across.
+    virtual void ShowRange(TTextPosition start, TTextPosition end, bool atTop) = 0;
     // The view's window, for what UI Automation asks of the window itself.
     virtual HWND Window() const noexcept = 0;
 
@@ -40,8 +43,11 @@ protected:
 };
 
 // The view as the automation objects made for it reach it: the view while its window lives, then
-// nothing. The provider and all its ranges share one.
+// nothing, and the thread and window where it lives. The provider and all its ranges share one. The
+// view is read and let go only on its own thread.
 struct TMemoViewLink {
     IMemoView* View = nullptr;
+    HWND Window = nullptr;
+    DWORD Thread = 0;
 };
 using TMemoViewLinkPtr = std::shared_ptr<TMemoViewLink>;

@@ -1,5 +1,6 @@
 #include "vcl_TextWidths.h"
 
+#include "u_Utf16.h"
 #include "vcl_Handles.h"
 
 #include <algorithm>
@@ -59,12 +60,15 @@ size_t TTextWidths::Skip(std::wstring_view text, int& x, int limit)
 
 size_t TTextWidths::ColumnAt(std::wstring_view text, int x)
 {
+    // A surrogate pair is one character: no column lies between its halves.
     int left = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const int right = Advance(left, text[i]);
+    for (size_t i = 0; i < text.size();) {
+        const size_t next = SplitsSurrogatePair(text, i + 1) ? i + 2 : i + 1;
+        const int right = Extend(left, text.substr(i, next - i));
         if (x < (left + right + 1) / 2)
             return i;
         left = right;
+        i = next;
     }
     return text.size();
 }
@@ -72,10 +76,12 @@ size_t TTextWidths::ColumnAt(std::wstring_view text, int x)
 size_t TTextWidths::CharacterAt(std::wstring_view text, int x)
 {
     int left = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        left = Advance(left, text[i]);
+    for (size_t i = 0; i < text.size();) {
+        const size_t next = SplitsSurrogatePair(text, i + 1) ? i + 2 : i + 1;
+        left = Extend(left, text.substr(i, next - i));
         if (x < left)
             return i;
+        i = next;
     }
     return text.size();
 }

@@ -12,7 +12,7 @@ void Find(HMODULE module, const char* name, T& function)
 
 } // namespace
 
-const TCore& Core()
+const TCore& Core() noexcept
 {
     static const TCore core = [] {
         // Windows' own DLL, from the system folder only; it stays loaded while the process runs.

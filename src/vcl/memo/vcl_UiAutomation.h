@@ -113,6 +113,6 @@ struct TCore {
 };
 
 // Loads the DLL on the first call; the same functions for the life of the process.
-const TCore& Core();
+const TCore& Core() noexcept;
 
 } // namespace Uia

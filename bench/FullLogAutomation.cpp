@@ -1,0 +1,159 @@
+// A client asks from a thread of its own, as screen readers do; each call is carried to the window's
+// thread, which serves the client, and a probe that sends the window an empty message every
+// millisecond, while this benchmark's own thread goes on taking messages.
+#include "FullLogAutomation.h"
+
+#include "BenchSupport.h"
+#include "frm_Main.h"
+#include "vcl_Application.h"
+#include "vcl_UiAutomation.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+struct TTimedCall {
+    double CallMs = 0;
+    double LongestWaitMs = 0;
+};
+
+// Runs call on another thread, timed, while a probe measures how long the window answers nothing.
+TTimedCall Timed(HWND window, const std::function<void()>& call)
+{
+    TTimedCall timed;
+    std::atomic<bool> called = false;
+    std::atomic<bool> probed = false;
+    std::atomic<double> longest = 0;
+    std::thread probe([&] {
+        while (!called) {
+            const auto sent = Clock::now();
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+            longest = std::max(longest.load(), MsSince(sent));
+            Sleep(1);
+        }
+        probed = true;
+    });
+    std::thread client([&] {
+        const auto start = Clock::now();
+        call();
+        timed.CallMs = MsSince(start);
+        called = true;
+    });
+    while (!probed) {
+        Application().ProcessMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+    client.join();
+    probe.join();
+    timed.LongestWaitMs = longest;
+    return timed;
+}
+
+void Check(HRESULT result, const char* call)
+{
+    if (FAILED(result))
+        Fail(std::string(call) + " failed with " + std::to_string(result));
+}
+
+} // namespace
+
+void PrintFullLogAutomation(TfrmMain& form, int rounds)
+{
+    TMemo& log = form.mmoLog;
+    log.Clear();
+    std::wstring chunk;
+    for (int line = 0; line < 10'000; ++line) {
+        const std::wstring text = L"Wrote component " + std::to_wstring(line) + L".bin into the unpacked folder";
+        chunk += text + std::wstring(98 - text.size(), L'.') + L"\r\n";
+    }
+    while (static_cast<size_t>(GetWindowTextLengthW(log.Handle())) + chunk.size() + 100 <= 100'000'000)
+        log.Append(chunk);
+    const auto length = static_cast<UINT>(GetWindowTextLengthW(log.Handle()));
+    std::printf("UI Automation on a full log of %u characters, %d rounds, each call from a client's thread:\n", length,
+                rounds);
+
+    const auto provider = log.AutomationProvider();
+    TInterfacePtr<Uia::ITextProvider> text;
+    TInterfacePtr<Uia::IValueProvider> value;
+    Check(provider->QueryInterface(Uia::IID_ITextProvider, reinterpret_cast<void**>(text.Put())), "QueryInterface");
+    Check(provider->QueryInterface(Uia::IID_IValueProvider, reinterpret_cast<void**>(value.Put())), "QueryInterface");
+    TInterfacePtr<Uia::ITextRangeProvider> document;
+    Check(text->get_DocumentRange(document.Put()), "get_DocumentRange");
+
+    const auto wholeText = [length](const char* name, const std::function<HRESULT(BSTR*)>& call) {
+        return [length, name, call] {
+            BSTR got = nullptr;
+            Check(call(&got), name);
+            const UINT gotLength = SysStringLen(got);
+            SysFreeString(got);
+            if (gotLength != length)
+                Fail(std::string(name) + " gave " + std::to_string(gotLength) + " characters");
+        };
+    };
+    struct TCall {
+        const char* Name;
+        double TargetMs;
+        std::function<void()> Call;
+    };
+    const TCall calls[] = {
+        {"get_Value, the whole log copied once", 250,
+         wholeText("get_Value", [&value](BSTR* got) { return value->get_Value(got); })},
+        {"GetText(-1) of the document, copied once", 250,
+         wholeText("GetText", [&document](BSTR* got) { return document->GetText(-1, got); })},
+        {"FindText of an absent string", 60,
+         [&document] {
+             BSTR absent = SysAllocString(L"no such component");
+             TInterfacePtr<Uia::ITextRangeProvider> found;
+             Check(document->FindText(absent, FALSE, TRUE, found.Put()), "FindText");
+             SysFreeString(absent);
+             if (found)
+                 Fail("FindText found what is not there");
+         }},
+        {"Move(Character, INT_MAX) from the start", 60,
+         [&document] {
+             TInterfacePtr<Uia::ITextRangeProvider> point;
+             Check(document->Clone(point.Put()), "Clone");
+             Check(point->MoveEndpointByRange(Uia::TextPatternRangeEndpoint_End, point.Get(),
+                                              Uia::TextPatternRangeEndpoint_Start),
+                   "MoveEndpointByRange");
+             int moved = 0;
+             Check(point->Move(Uia::TextUnit_Character, INT_MAX, &moved), "Move");
+             if (moved <= 0)
+                 Fail("Move went nowhere");
+         }},
+    };
+    TFigure longestWait("longest wait of a window message during these calls", "ms", TTarget::AtMost(60, "ms"),
+                        "calls");
+    for (const TCall& call : calls) {
+        TFigure callMs(call.Name, "ms", TTarget::AtMost(call.TargetMs, "ms"));
+        TFigure waitMs(std::string(call.Name) + ": longest wait of a window message", "ms");
+        for (int round = 0; round < rounds; ++round) {
+            const TTimedCall timed = Timed(form.Handle(), call.Call);
+            callMs.Add(timed.CallMs);
+            waitMs.Add(timed.LongestWaitMs);
+            if (call.TargetMs <= 60)
+                longestWait.Add(timed.LongestWaitMs);
+        }
+        callMs.Print();
+        waitMs.Print();
+    }
+    longestWait.Print();
+    log.Clear();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+struct TMemoViewLink;
+
+// UI Automation's answer when a call waited too long for the view.
+inline constexpr HRESULT AutomationTimeout = static_cast<HRESULT>(0x80131505); // UIA_E_TIMEOUT
+
+// Runs an automation call on the view's thread, where the view's text and state live: at once when
+// called there, else carried there by a message sent to the view's window, waiting at most a few
+// seconds. Answers RPC_E_WRONG_THREAD from another thread for a view with no window,
+// UIA_E_ELEMENTNOTAVAILABLE once the window is gone, and UIA_E_TIMEOUT when the wait runs out.
+HRESULT OnViewThread(const TMemoViewLink& link, const std::function<HRESULT()>& call);
+
+// The view's side: the message that carries a call, and its answer, given on the view's thread; the
+// call's exceptions become its HRESULT.
+UINT ViewCallMessage();
+LRESULT RunViewCall(LPARAM call) noexcept;

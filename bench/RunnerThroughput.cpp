@@ -46,8 +46,9 @@ TRunnerRound DrainWithRunner()
     const auto start = Clock::now();
     auto runner = TConsoleAppRunner::Create(
         true,
-        [&](TConsoleAppRunner&, const std::wstring& text) {
+        [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             bytes += static_cast<long long>(text.size());
+            return true;
         },
         [&](TConsoleAppRunner&) {
             const auto now = Clock::now();
@@ -79,10 +80,11 @@ std::vector<double> StampDelaysMs(const std::wstring& step)
     std::vector<double> delays;
     auto runner = TConsoleAppRunner::Create(
         true,
-        [&](TConsoleAppRunner&, const std::wstring& text) {
+        [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             const unsigned long long arrived = SystemTicks();
             for (size_t at = text.find(L"stamp "); at != std::wstring::npos; at = text.find(L"stamp ", at + 1))
                 delays.push_back(static_cast<double>(arrived - std::stoull(text.substr(at + 6))) / 10000.0);
+            return true;
         },
         {});
     runner->Run(ChildPath(), L"\"" + step + L"\"", L"");

@@ -10,7 +10,9 @@
 // first run in a process (this one's, and that of each of a few processes that it starts with
 // --first-run) beside the later ones. Then the longest wait of the tool on a write while a modal loop
 // is open for 3 s, the peak memory per million characters of the log, the time of F3 over a full log,
-// UI Automation's calls over a full log, and the size of Pellwick.exe.
+// UI Automation's calls over a full log, and the size of Pellwick.exe; and output at the edges
+// (BoundedOutput).
+#include "BoundedOutput.h"
 #include "FullLogAutomation.h"
 #include "WindowBench.h"
 #include "u_ProgramFolder.h"
@@ -342,6 +344,8 @@ int main(int argc, char** argv)
     const std::wstring input = TempFolder() + L"pellwick-bench.v5";
     if (argc == 2 && std::string_view(argv[1]) == "--first-run")
         return FirstRunOnly(input);
+    if (IsBoundedOutputRun(argc, argv))
+        return BoundedOutputRun(argv[1], input);
     const TBenchOptions options = ParseOptions(argc, argv);
     std::printf("Through the window: %d rounds%s\n", options.Rounds,
                 options.TwoCpus ? ", pinned to two CPUs" : ", the CPUs free");
@@ -349,8 +353,10 @@ int main(int argc, char** argv)
     const double committedAtStart = CommittedMiB(false);
 
     MeasureThroughput(form, options);
-    if (!options.TwoCpus)
+    if (!options.TwoCpus) {
         MeasureBesidesThroughput(form, committedAtStart);
+        PrintBoundedOutput(std::min(options.Rounds, 3));
+    }
 
     DeleteFileW(input.c_str());
     Application().DestroyForms();

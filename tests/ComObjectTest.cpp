@@ -1,6 +1,7 @@
-// IUnknown of our COM objects, as the console runner has it: the interfaces it answers, and a count
-// of references that holds while threads take and drop references at once.
-#include "u_ConsoleAppRunner.h"
+// IUnknown of our COM objects: the interfaces one answers, and a count of references that holds
+// while threads take and drop references at once.
+#include "u_ComObject.h"
+#include "u_InterfacePtr.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +11,47 @@
 
 namespace {
 
+// {3A5D0C71-54E2-4B8F-A0C6-1D9E7F204B6A}
+constexpr IID IID_ISample = {0x3a5d0c71, 0x54e2, 0x4b8f, {0xa0, 0xc6, 0x1d, 0x9e, 0x7f, 0x20, 0x4b, 0x6a}};
+
+class ISample : public IUnknown {
+public:
+    virtual int STDMETHODCALLTYPE Value() = 0;
+
+protected:
+    ~ISample() = default;
+};
+
+class TSample final : public TComObject<TComInterface<ISample, IID_ISample>> {
+public:
+    static TInterfacePtr<TSample> Create() { return TInterfacePtr<TSample>::Adopt(new TSample()); }
+    int STDMETHODCALLTYPE Value() override { return 42; }
+
+private:
+    TSample() = default;
+    ~TSample() override = default;
+};
+
 TEST(ComObject, AnswersItsInterfacesWithOneIdentity)
 {
-    const auto runner = TConsoleAppRunner::Create(true, {}, {});
+    const auto sample = TSample::Create();
     TInterfacePtr<IUnknown> unknown;
-    ASSERT_EQ(runner->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(unknown.Put())), S_OK);
+    ASSERT_EQ(sample->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(unknown.Put())), S_OK);
     TInterfacePtr<IUnknown> typed;
-    ASSERT_EQ(runner->QueryInterface(IID_IConsoleAppRunner, reinterpret_cast<void**>(typed.Put())), S_OK);
+    ASSERT_EQ(sample->QueryInterface(IID_ISample, reinterpret_cast<void**>(typed.Put())), S_OK);
     EXPECT_EQ(typed.Get(), unknown.Get());
     void* other = &other;
-    EXPECT_EQ(runner->QueryInterface(IID_IClassFactory, &other), E_NOINTERFACE);
+    EXPECT_EQ(sample->QueryInterface(IID_IClassFactory, &other), E_NOINTERFACE);
     EXPECT_EQ(other, nullptr);
-    EXPECT_EQ(runner->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+    EXPECT_EQ(sample->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
 }
 
 TEST(ComObject, CountsEveryReferenceTakenAndDroppedOnManyThreadsAtOnce)
 {
-    const auto runner = TConsoleAppRunner::Create(true, {}, {});
+    const auto sample = TSample::Create();
     // Through IUnknown, as another thread's client calls it.
     TInterfacePtr<IUnknown> unknown;
-    ASSERT_EQ(runner->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(unknown.Put())), S_OK);
+    ASSERT_EQ(sample->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(unknown.Put())), S_OK);
     constexpr int Threads = 8;
     constexpr int Rounds = 200'000;
     std::atomic<bool> go{false};
@@ -47,7 +69,7 @@ TEST(ComObject, CountsEveryReferenceTakenAndDroppedOnManyThreadsAtOnce)
     go = true;
     for (std::thread& thread : threads)
         thread.join();
-    // The runner's reference and this one are all that are left.
+    // The maker's reference and this one are all that are left.
     EXPECT_EQ(unknown->AddRef(), 3u);
     EXPECT_EQ(unknown->Release(), 2u);
 }

@@ -10,8 +10,12 @@
 
 #include <windows.h>
 
+#include <psapi.h>
+
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -71,7 +75,11 @@ bool AppearsSoon(const std::wstring& path)
 struct TRecordingRunner {
     explicit TRecordingRunner(bool quiet = false, TConsoleIdleEvent onIdle = {})
         : Runner(TConsoleAppRunner::Create(
-              quiet, [this](TConsoleAppRunner&, const std::wstring& text) { Texts.push_back(text); },
+              quiet,
+              [this](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
+                  Texts.push_back(text);
+                  return true;
+              },
               std::move(onIdle)))
     {
     }
@@ -83,7 +91,7 @@ struct TRecordingRunner {
     }
 
     std::vector<std::wstring> Texts;
-    TInterfacePtr<TConsoleAppRunner> Runner;
+    std::unique_ptr<TConsoleAppRunner> Runner;
 };
 
 std::wstring Echo(const std::vector<std::wstring>& steps, const std::wstring& workDir = ProgramFolder())
@@ -102,7 +110,7 @@ using CaseTables::PrintTo;
 
 const TChunkCase ChunkCases[] = {
     {"WholeLines", {L"out:one\\r\\ntwo\\r\\n"}, {L"one\r\ntwo\r\n"}},
-    {"CrCrLfMended", {L"out:a\\r\\r\\nb\\r\\n"}, {L"a\r\nb\r\n"}},
+    {"CrsBeforeALineEndPassOn", {L"out:a\\r\\r\\nb\\r\\n"}, {L"a\r\r\nb\r\n"}},
     {"NulBytesDroppedNothingElse", {L"out:x\\0y\\0\\0z\\r\\nafter\\r\\n"}, {L"xyz\r\nafter\r\n"}},
     {"NoFinalLineBreak", {L"out:tail"}, {L"tail\r\n"}},
     {"PartLineHeldUntilComplete", {L"out:par", L"out:tial\\r\\n"}, {L"partial\r\n"}},
@@ -144,6 +152,9 @@ const TShownCase ShownCases[] = {
     {"CrProgressAtOnce", {L"out:a\\r\\n10%\\r50%\\r100%\\r\\nb\\r\\n"}, L"a\r\n100%\r\nb\r\n"},
     {"ProgressGetsShorter", {L"out:100%", L"sleep:300", L"out:\\rok\\r\\n"}, L"ok\r\n"},
     {"LoneCrAtTheEnd", {L"out:50%\\r"}, L"50%\r\n"},
+    {"CrsAtTheEnd", {L"out:abc\\r\\r\\r"}, L"abc\r\n"},
+    {"CrsBeforeALineEnd", {L"out:abc\\r\\r\\r\\nnext\\r\\n"}, L"abc\r\nnext\r\n"},
+    {"CrsBeforeText", {L"out:abc\\r\\r\\rxy\\r\\n"}, L"xy\r\n"},
     {"Utf8LineThatEndsAnsi", {L"out:J\\xc3\\xb6rg ", L"sleep:300", L"out:caf\\xe9\\r\\n"},
      L"J\u00c3\u00b6rg caf\u00e9\r\n"},
     {"DotsOnOneLine", {L"every:8:40:.", L"out: ok\\r\\n"}, L"........ ok\r\n"},
@@ -174,10 +185,11 @@ TEST(ConsoleAppRunner, LineWithoutBreakShowsBeforeItEnds)
     std::vector<std::wstring> texts;
     auto runner = TConsoleAppRunner::Create(
         true,
-        [&](TConsoleAppRunner&, const std::wstring& text) {
+        [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             texts.push_back(text);
             if (text.find_first_not_of(L'.') == std::wstring::npos)
                 Touch(seen);
+            return true;
         },
         {});
     runner->Run(ChildPath(), Quoted({L"every:5:20:.", L"waitfor:" + seen, L"out:\\r\\n"}), ProgramFolder());
@@ -288,10 +300,11 @@ TEST(ConsoleAppRunner, SinkExceptionLeavesRunAndRunnerStaysUsable)
     std::vector<std::wstring> texts;
     auto runner = TConsoleAppRunner::Create(
         true,
-        [&](TConsoleAppRunner&, const std::wstring& text) {
+        [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             if (fail)
                 throw Exception(L"sink failed");
             texts.push_back(text);
+            return true;
         },
         {});
     EXPECT_THROW(runner->Run(ChildPath(), Quoted({L"out:lost\\r\\n", L"sleep:200", L"out:also lost\\r\\n"}),
@@ -305,15 +318,28 @@ TEST(ConsoleAppRunner, SinkExceptionLeavesRunAndRunnerStaysUsable)
 
 TEST(ConsoleAppRunner, SinkThatThrowsLeavesTheToolFreeToFinish)
 {
-    TTempFolder folder;
-    const std::wstring done = folder.Path() + L"done";
-    auto runner = TConsoleAppRunner::Create(
-        true, [](TConsoleAppRunner&, const std::wstring&) { throw Exception(L"sink failed"); }, {});
-    EXPECT_THROW(runner->Run(ChildPath(), Quoted({L"out:first\\r\\n", L"sleep:200", L"bulk:4000000:100",
-                                                  L"touch:" + done}),
-                             ProgramFolder()),
-                 Exception);
-    EXPECT_TRUE(AppearsSoon(done)) << "the tool is still held by a pipe that nobody reads";
+    // Whatever the caller's side raises, running out of memory included.
+    const std::function<void()> failures[] = {[] { throw Exception(L"sink failed"); },
+                                              [] { throw std::bad_alloc(); }};
+    for (const auto& fail : failures) {
+        TTempFolder folder;
+        const std::wstring done = folder.Path() + L"done";
+        const std::wstring broken = folder.Path() + L"broken";
+        auto runner = TConsoleAppRunner::Create(
+            true, [&](TConsoleAppRunner&, const std::wstring&, TOutputKind) -> bool { fail(); return true; }, {});
+        bool raised = false;
+        try {
+            runner->Run(ChildPath(),
+                        Quoted({L"ifbroken:" + broken, L"out:first\\r\\n", L"sleep:200", L"bulk:4000000:100",
+                                L"line:4000000:65536", L"touch:" + done}),
+                        ProgramFolder());
+        } catch (...) {
+            raised = true;
+        }
+        EXPECT_TRUE(raised);
+        EXPECT_TRUE(Exists(done)) << "the run ended before the tool";
+        EXPECT_FALSE(Exists(broken)) << "the pipe was closed under the tool";
+    }
 }
 
 TEST(ConsoleAppRunner, ModalLoopDuringAHeavyRunHoldsNothingUp)
@@ -449,15 +475,16 @@ TEST(ConsoleAppRunner, SinkFailureNeverHoldsTheToolBackAndIsRaisedAfterTheRun)
 {
     TTempFolder folder;
     const std::wstring done = folder.Path() + L"done";
-    // The sink has no room for the program's lines of x, and takes everything else: the runner's own
-    // lines (the echo names ScriptedChild.exe) as well as the program's other lines.
+    // The sink fails at the program's first line of x: from there on it is given the runner's own
+    // lines only, so that what it shows is a start of the output.
     std::vector<std::wstring> texts;
     auto runner = TConsoleAppRunner::Create(
         false,
-        [&](TConsoleAppRunner& sender, const std::wstring& text) {
-            if (!sender.SendingOwnLine() && text.find(L'x') != std::wstring::npos)
-                throw Exception(L"full");
+        [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind kind) {
+            if (kind == TOutputKind::Program && text.find(L'x') != std::wstring::npos)
+                throw Exception(L"failed");
             texts.push_back(text);
+            return true;
         },
         {});
     const std::vector<std::wstring> steps = {L"out:first\\r\\n", L"sleep:200", L"bulk:4000000:100", L"sleep:200",
@@ -466,88 +493,119 @@ TEST(ConsoleAppRunner, SinkFailureNeverHoldsTheToolBackAndIsRaisedAfterTheRun)
         runner->Run(ChildPath(), Quoted(steps), ProgramFolder());
         ADD_FAILURE() << "the sink's failure was not raised";
     } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), L"full");
+        EXPECT_EQ(error.Message(), L"failed");
     }
     EXPECT_TRUE(Exists(done)) << "the run ended before the tool";
-    EXPECT_EQ(texts, (std::vector<std::wstring>{Echo(steps), L"first\r\n", L"last\r\n", L"<< ExitCode = 3\r\n"}));
-    EXPECT_EQ(runner->DroppedOutput(), 4000000u);
-}
-
-// A sink that keeps what it is given in texts and raises for the texts that refuse picks.
-TConsoleOutputEvent RefusingSink(std::vector<std::wstring>& texts, std::function<bool(const std::wstring&)> refuse)
-{
-    return [&texts, refuse = std::move(refuse)](TConsoleAppRunner&, const std::wstring& text) {
-        if (refuse(text))
-            throw Exception(L"refused");
-        texts.push_back(text);
-    };
+    EXPECT_EQ(texts, (std::vector<std::wstring>{Echo(steps), L"first\r\n", L"<< ExitCode = 3\r\n"}));
 }
 
 TEST(ConsoleAppRunner, SinkFailureDuringAModalLoopLeavesTheOutputFlowing)
 {
-    bool refused = false;
-    std::vector<std::wstring> texts;
+    TTempFolder folder;
+    const std::wstring done = folder.Path() + L"done";
     bool looped = false;
-    bool secondDuringLoop = false;
+    bool doneDuringLoop = false;
     auto runner = TConsoleAppRunner::Create(
-        true,
-        RefusingSink(texts, [&](const std::wstring&) { return !std::exchange(refused, true); }),
-        // The first idle call stands for a dialog or a menu, open until the second line has come.
+        true, [](TConsoleAppRunner&, const std::wstring&, TOutputKind) -> bool { throw Exception(L"failed"); },
+        // The first idle call stands for a dialog or a menu, open until the tool has written everything.
         [&](TConsoleAppRunner&) {
             if (!std::exchange(looped, true))
-                secondDuringLoop = ServeMessagesUntil([&] { return !texts.empty(); });
+                doneDuringLoop = ServeMessagesUntil([&] { return Exists(done); });
             return true;
         });
-    EXPECT_THROW(runner->Run(ChildPath(), Quoted({L"sleep:300", L"out:first\\r\\n", L"sleep:200", L"out:second\\r\\n"}),
+    EXPECT_THROW(runner->Run(ChildPath(), Quoted({L"sleep:300", L"out:first\\r\\n", L"bulk:8000000:100",
+                                                  L"touch:" + done}),
                              ProgramFolder()),
                  Exception);
-    EXPECT_TRUE(secondDuringLoop);
-    EXPECT_EQ(texts, std::vector<std::wstring>{L"second\r\n"});
+    EXPECT_TRUE(doneDuringLoop);
 }
 
-TEST(ConsoleAppRunner, LineWhoseStartWasRefusedIsDroppedToItsEnd)
+// The most private memory that the process has committed, sampled at every call of a sink.
+class TMemoryWatch {
+public:
+    void Sample()
+    {
+        PROCESS_MEMORY_COUNTERS memory{};
+        GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
+        FPeak = std::max(FPeak, static_cast<size_t>(memory.PagefileUsage));
+    }
+    size_t Peak() const { return FPeak; }
+
+private:
+    size_t FPeak = 0;
+};
+
+TEST(ConsoleAppRunner, LineThatTheSinkRefusedIsNotKeptHoweverLongItGrows)
 {
-    bool refused = false;
-    std::vector<std::wstring> texts;
+    // The sink stands for a log with room for 1 M characters: it takes the program's text until then,
+    // and no more of it after.
+    constexpr size_t Room = 1'000'000;
+    constexpr long long LineBytes = 256LL * 1024 * 1024;
+    TTempFolder folder;
+    const std::wstring broken = folder.Path() + L"broken";
+    size_t taken = 0;
+    std::wstring ownLines;
+    TMemoryWatch memory;
+    memory.Sample();
+    const size_t atStart = memory.Peak();
     auto runner = TConsoleAppRunner::Create(
-        true,
-        RefusingSink(texts, [&](const std::wstring&) { return !std::exchange(refused, true); }),
+        false,
+        [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind kind) {
+            memory.Sample();
+            if (kind == TOutputKind::OwnLine) {
+                ownLines += text;
+                return true;
+            }
+            if (taken + text.size() > Room)
+                taken = Room;
+            else
+                taken += text.size();
+            return taken < Room;
+        },
         {});
-    EXPECT_THROW(runner->Run(ChildPath(), Quoted({L"out:the start", L"sleep:400", L"out: and its end\\r\\nnext\\r\\n"}),
-                             ProgramFolder()),
-                 Exception);
-    EXPECT_EQ(Shown(texts), L"next\r\n");
-    EXPECT_EQ(runner->DroppedOutput(), std::wstring(L"the start and its end\r\n").size());
+    const std::vector<std::wstring> steps = {L"ifbroken:" + broken, L"line:" + std::to_wstring(LineBytes) + L":65536",
+                                             L"exit:6"};
+    EXPECT_EQ(runner->Run(ChildPath(), Quoted(steps), ProgramFolder()), 6u);
+    EXPECT_FALSE(Exists(broken)) << "the pipe was closed under the tool";
+    EXPECT_EQ(ownLines, Echo(steps) + L"<< ExitCode = 6\r\n");
+    // The pipe's reader may hold up to 16 MiB that the sink has yet to see; the line, of 256 MiB, is
+    // neither kept in bytes nor in text.
+    EXPECT_LT(memory.Peak() - atStart, 96u * 1024 * 1024) << "peak " << memory.Peak() / 1024 / 1024 << " MiB";
 }
 
-TEST(ConsoleAppRunner, RefusedTextGivesTheSinkTheLinesBeforeTheOneItRefuses)
+TEST(ConsoleAppRunner, AfterTheToolsEndNoMoreIsReadThanThePipeCouldHold)
 {
-    std::vector<std::wstring> texts;
+    // A descendant is in the middle of one write of 100 MB when the tool ends. The first idle call
+    // holds the caller's thread until then, so that the reader's queue is full and the pipe holds the
+    // descendant back: what the tool wrote has all been read, and what is left is the descendant's.
+    constexpr long long Written = 100'000'000;
+    TTempFolder folder;
+    const std::wstring ending = folder.Path() + L"ending";
+    const std::wstring broken = folder.Path() + L"broken";
+    size_t shown = 0;
+    bool held = false;
     auto runner = TConsoleAppRunner::Create(
         true,
-        RefusingSink(texts, [](const std::wstring& text) { return text.find(L'x') != std::wstring::npos; }),
-        {});
-    EXPECT_THROW(runner->Run(ChildPath(), Quoted({L"out:fits\\r\\nxxx\\r\\nalso dropped\\r\\n"}), ProgramFolder()),
-                 Exception);
-    EXPECT_EQ(texts, std::vector<std::wstring>{L"fits\r\n"});
-    EXPECT_EQ(runner->DroppedOutput(), std::wstring(L"xxx\r\nalso dropped\r\n").size());
-}
-
-TEST(ConsoleAppRunner, LineWhoseRestWasRefusedLeavesNoHalfOfItShown)
-{
-    std::vector<std::wstring> texts;
-    auto runner = TConsoleAppRunner::Create(
-        true,
-        RefusingSink(texts, [](const std::wstring& text) { return text.find(L"its end") != std::wstring::npos; }),
-        {});
-    EXPECT_THROW(runner->Run(ChildPath(),
-                             Quoted({L"out:the start", L"sleep:400", L"out: and its end\\r\\nnext\\r\\n", L"sleep:300",
-                                     L"out:after\\r\\n"}),
-                             ProgramFolder()),
-                 Exception);
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.front(), L"the start");
-    EXPECT_EQ(Shown(texts), L"after\r\n");
+        [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
+            shown += text.size();
+            return true;
+        },
+        [&](TConsoleAppRunner&) {
+            if (!std::exchange(held, true)) {
+                AppearsSoon(ending);
+                Sleep(1500);
+            }
+            return true;
+        });
+    EXPECT_EQ(runner->Run(ChildPath(),
+                          Quoted({L"grandchild:ifbroken:" + broken + L";line:" + std::to_wstring(Written) + L":" +
+                                      std::to_wstring(Written),
+                                  L"sleep:1000", L"touch:" + ending, L"exit:2"}),
+                          ProgramFolder()),
+              2u);
+    // The reader's queue holds 16 MiB, the pipe 1 MiB.
+    EXPECT_LE(shown, 18u * 1024 * 1024 + 2);
+    EXPECT_TRUE(AppearsSoon(broken)) << "the descendant's write still goes somewhere";
 }
 
 TEST(ConsoleAppRunner, MessagesAreServedAsTheyCome)
@@ -663,14 +721,9 @@ TEST(ConsoleAppRunner, NoOtherProcessCanOpenOrServeItsPipe)
     EXPECT_NE(names[0], names[1]);
 }
 
-TEST(ConsoleAppRunner, ReferenceCountedThroughItsInterface)
+TEST(ConsoleAppRunner, RunsThroughItsInterface)
 {
-    TInterfacePtr<IConsoleAppRunner> runner = TConsoleAppRunner::Create(true, {}, {});
-    IUnknown* unknown = nullptr;
-    ASSERT_EQ(runner->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
-    EXPECT_EQ(unknown->Release(), 1u);
-    void* other = nullptr;
-    EXPECT_EQ(runner->QueryInterface(IID_IClassFactory, &other), E_NOINTERFACE);
+    const std::unique_ptr<IConsoleAppRunner> runner = TConsoleAppRunner::Create(true, {}, {});
     EXPECT_EQ(runner->Run(ChildPath(), Quoted({L"out:unheard\\r\\n", L"exit:5"}), ProgramFolder()), 5u);
 }
 
@@ -756,7 +809,7 @@ TEST(PipeReader, ZeroByteWritesBetweenDataAreNoError)
     TTestPipe pipe = NewTestPipe();
     ASSERT_TRUE(pipe.Writer.IsOpen());
     ASSERT_TRUE(pipe.ReadEnd.IsOpen());
-    TPipeReader reader(std::move(pipe.ReadEnd), 1 << 20, ThisProcess);
+    TPipeReader reader(std::move(pipe.ReadEnd), 1 << 20, 16384, ThisProcess);
     for (const std::string piece : {"ab", "", "cd", "", ""}) {
         Write(pipe.Writer, piece);
         Sleep(50);
@@ -775,13 +828,35 @@ TEST(PipeReader, ProgramsEndTakesWhatThePipeHoldsPastTheBoundAndClosesIt)
     HANDLE process = nullptr;
     DuplicateHandle(GetCurrentProcess(), ended.Get(), GetCurrentProcess(), &process, SYNCHRONIZE, FALSE, 0);
     // The bound lets one read in; the reading pauses while the rest waits in the pipe.
-    TPipeReader reader(std::move(pipe.ReadEnd), 4, [process] { return THandle(process); });
+    TPipeReader reader(std::move(pipe.ReadEnd), 4, 16384, [process] { return THandle(process); });
     ASSERT_EQ(WaitForSingleObject(reader.StartedEvent(), 5000), WAIT_OBJECT_0);
     EXPECT_TRUE(Write(pipe.Writer, "first "));
     Sleep(100);
     EXPECT_TRUE(Write(pipe.Writer, "and last"));
     SetEvent(ended.Get());
     EXPECT_EQ(TakeToTheEnd(reader), "first and last");
+    EXPECT_FALSE(Write(pipe.Writer, "late")) << "the pipe is still open";
+}
+
+TEST(PipeReader, ProgramsEndReadsNoMoreThanThePipesBufferHolds)
+{
+    TTestPipe pipe = NewTestPipe();
+    ASSERT_TRUE(pipe.Writer.IsOpen());
+    ASSERT_TRUE(pipe.ReadEnd.IsOpen());
+    const THandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HANDLE process = nullptr;
+    DuplicateHandle(GetCurrentProcess(), ended.Get(), GetCurrentProcess(), &process, SYNCHRONIZE, FALSE, 0);
+    // The bound lets one read in. A descendant's write of 4 MB is going on when the program ends: all
+    // but what the first read took of it is still to come, and only the pipe's 16384 bytes of it are
+    // read after the end.
+    TPipeReader reader(std::move(pipe.ReadEnd), 4, 16384, [process] { return THandle(process); });
+    ASSERT_EQ(WaitForSingleObject(reader.StartedEvent(), 5000), WAIT_OBJECT_0);
+    std::thread descendant([&] { Write(pipe.Writer, std::string(4'000'000, 'd')); });
+    Sleep(300);
+    SetEvent(ended.Get());
+    const std::string read = TakeToTheEnd(reader);
+    descendant.join();
+    EXPECT_LE(read.size(), 1024u * 1024 + 16384);
     EXPECT_FALSE(Write(pipe.Writer, "late")) << "the pipe is still open";
 }
 

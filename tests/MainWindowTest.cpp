@@ -148,7 +148,8 @@ TEST_F(MainWindowTest, LogTakesALoneCrAsAReturnToTheLineStart)
     } cases[] = {
         {{L"10%\r20%\r30%\r\n"}, L"30%\r\n", 2},
         {{L"first\r\n10%", L"\r100%", L"\r\n"}, L"first\r\n100%\r\n", 3},
-        {{L"half", L"\r\r\nnext"}, L"\r\nnext", 2},
+        {{L"half", L"\r\r\nnext"}, L"half\r\nnext", 2},
+        {{L"half", L"\r\r", L"new"}, L"new", 1},
         {{L"a\r\n\r\n\r\nb"}, L"a\r\n\r\n\r\nb", 4},
         {{L"one\ntwo"}, L"one\r\ntwo", 2},
     };

@@ -1,10 +1,13 @@
 // The log's text model, with no window: positions, the text between them, steps by every unit, and
 // log text appended in pieces.
 #include "TextPositionPrinter.h"
-#include "u_Exception.h"
 #include "u_MemoText.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <psapi.h>
 
 #include <algorithm>
 #include <optional>
@@ -364,7 +367,12 @@ TEST(MemoText, AppendsLogTextInPiecesAsAConsoleShowsIt)
         {"LoneCrBeforeALineBreak", {L"a\rb\r\n"}, {L"b", L""}},
         {"CrAtTheEndWaitsForWhatFollows", {L"done\r"}, {L"done"}},
         {"CrAtTheEndThenAnEmptyPiece", {L"done\r", L""}, {L"done"}},
-        {"CrThenCrLf", {L"abc\r\r\nnext"}, {L"", L"next"}},
+        {"CrThenCrLf", {L"abc\r\r\nnext"}, {L"abc", L"next"}},
+        {"CrsThenLf", {L"abc\r\r\r\n"}, {L"abc", L""}},
+        {"CrsAtTheEnd", {L"abc\r\r\r"}, {L"abc"}},
+        {"CrsThenText", {L"abc\r\r\rxy"}, {L"xy"}},
+        {"CrsAcrossPiecesThenLf", {L"abc\r", L"\r", L"\r\n"}, {L"abc", L""}},
+        {"CrsAcrossPiecesThenText", {L"abc\r", L"\r", L"xy"}, {L"xy"}},
         {"LoneCrOnAnEmptyLastLine", {L"line\r\n", L"\rnew"}, {L"line", L"new"}},
         {"LoneCrAloneInAPiece", {L"ab", L"\r", L"c"}, {L"c"}},
         {"ReSentGrowingLine", {L">> tool\r\n", L"progress .", L"\rprogress ..", L"\rprogress ... done\r\n"},
@@ -394,6 +402,7 @@ TEST(MemoText, AppendSaysFromWhereTheTextIsNew)
     const TCase cases[] = {
         {L"abc", L"d", {0, 3}},         {L"abc", L"\rxy", {0, 0}},       {L"a\r\nb", L"\r\nc", {1, 1}},
         {L"a\r\nb", L"c\r\nd\re", {1, 1}}, {L"a\r", L"\nb", {0, 1}}, {L"a\r", L"b", {0, 0}},
+        {L"a\r", L"\r\nb", {0, 1}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << testing::PrintToString(c.Before) << " + " << testing::PrintToString(c.Added));
@@ -402,17 +411,124 @@ TEST(MemoText, AppendSaysFromWhereTheTextIsNew)
     }
 }
 
-TEST(MemoText, TextPastTheLimitIsRefusedAndLeavesTheTextAsItWas)
+struct TPiece {
+    TOutputKind Kind;
+    const wchar_t* Text;
+};
+
+TPiece Tool(const wchar_t* text)
+{
+    return {TOutputKind::Program, text};
+}
+
+TPiece Own(const wchar_t* text)
+{
+    return {TOutputKind::OwnLine, text};
+}
+
+TEST(MemoText, TakesTheProgramsWholeLinesWhileTheyFitThenNoneOfItsText)
+{
+    struct TCase {
+        const char* Name;
+        size_t ProgramRoom; // the limit less the room kept for own lines
+        std::vector<TPiece> Pieces;
+        std::vector<std::wstring> Lines;
+        bool Full;
+        size_t Dropped;
+    };
+    const TCase cases[] = {
+        {"WholeLinesWhileThereIsRoom", 12, {Tool(L"abc\r\ndef\r\n")}, {L"abc", L"def", L""}, false, 0},
+        {"ExactlyFull", 12, {Tool(L"abcdefghij\r\n")}, {L"abcdefghij", L""}, false, 0},
+        {"LineThatDoesNotFitIsDroppedWhole", 12, {Tool(L"abc\r\ndefghijk\r\nxy\r\n")}, {L"abc", L""}, true, 14},
+        {"NoLaterLineAfterTheGap", 12, {Tool(L"abc\r\ndefghijklmn\r\n"), Tool(L"x\r\n")}, {L"abc", L""}, true, 16},
+        {"LaterTextInTheSamePieceDropped", 12, {Tool(L"abcdefghijklmn\r\nx\r\ny")}, {L""}, true, 20},
+        {"GrowingLineTakenBackWhenItOutgrowsTheRoom", 12, {Tool(L"ab\r\ncd"), Tool(L"efghijkl"), Tool(L"mn\r\n")},
+         {L"ab", L""}, true, 14},
+        {"LineBreakThatDoesNotFitDropsItsLine", 12, {Tool(L"abcdefghijk\r\n")}, {L""}, true, 12},
+        {"LoneCrGivesItsLinesRoomBack", 12, {Tool(L"0123456789"), Tool(L"\rabcdefghij\r\n")}, {L"abcdefghij", L""},
+         false, 0},
+        {"CrsBeforeALineBreakNeedNoRoom", 12, {Tool(L"abcdefghij\r\r\r\r\r\n")}, {L"abcdefghij", L""}, false, 0},
+        {"OwnLinesUseTheKeptRoom", 12, {Tool(L"0123456789\r\n"), Own(L"<< ExitCode = 0\r\n")},
+         {L"0123456789", L"<< ExitCode = 0", L""}, false, 0},
+        {"OwnLineAfterAFullLogStandsOnALineOfItsOwn", 20,
+         {Own(L">> tool\r\n"), Tool(L"ab\r\ncd"), Tool(L"efghijklmnop"), Own(L"<< end\r\n")},
+         {L">> tool", L"ab", L"<< end", L""}, true, 14},
+        {"OwnLineEndsABegunLine", 12, {Tool(L"ab\r\ncd"), Own(L"<< end\r\n")}, {L"ab", L"cd", L"<< end", L""}, false,
+         0},
+        {"OwnLineEndsALineWithACrAfterIt", 12, {Tool(L"ab\r"), Own(L"<< end\r\n")}, {L"ab", L"<< end", L""}, false, 0},
+        {"OwnLineTooLongEvenForTheKeptRoom", 0,
+         {Own(L"<< a line of the runner's own that is longer than sixty-four characters\r\n"), Tool(L"x\r\n")},
+         {L""}, true, 76},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemoText model;
+        model.SetLimit(c.ProgramRoom + TMemoText::OwnLineRoom);
+        for (const TPiece& piece : c.Pieces)
+            model.Append(piece.Text, piece.Kind);
+        EXPECT_EQ(LinesOf(model), c.Lines);
+        EXPECT_EQ(model.Full(), c.Full);
+        EXPECT_EQ(model.Dropped(), c.Dropped);
+        EXPECT_EQ(model.Length(), model.Text({}, model.End()).size());
+    }
+}
+
+TEST(MemoText, ClearForgetsThatTheTextWasFull)
 {
     TMemoText model;
-    model.SetLimit(7);
-    model.Append(L"abc\r\nd");
-    EXPECT_THROW(model.Append(L"ef"), Exception);
-    EXPECT_EQ(LinesOf(model), (std::vector<std::wstring>{L"abc", L"d"}));
-    // A line that a lone CR replaces gives its room back.
-    model.Append(L"\rxy");
-    EXPECT_EQ(LinesOf(model), (std::vector<std::wstring>{L"abc", L"xy"}));
-    EXPECT_EQ(model.Length(), 7u);
+    model.SetLimit(8 + TMemoText::OwnLineRoom);
+    model.Append(L"abcdefghij\r\n");
+    ASSERT_TRUE(model.Full());
+    model.Clear();
+    EXPECT_FALSE(model.Full());
+    EXPECT_EQ(model.Dropped(), 0u);
+    model.Append(L"after\r\n");
+    EXPECT_EQ(LinesOf(model), (std::vector<std::wstring>{L"after", L""}));
+}
+
+TEST(MemoText, LinesPastTheFirstBlocksOfLineStarts)
+{
+    TMemoText model;
+    for (int round = 0; round < 2; ++round) {
+        model.Clear();
+        std::wstring blank;
+        for (int line = 0; line < 300'000; ++line)
+            blank += L"\r\n";
+        model.Append(blank);
+        model.Append(L"end\r\n");
+        model.Append(blank);
+        ASSERT_EQ(model.LineCount(), 600'002u);
+        EXPECT_EQ(model.Line(300'000), L"end");
+        EXPECT_EQ(model.Line(300'001), L"");
+        EXPECT_EQ(model.OffsetOf({300'001, 0}), 600'005u);
+        EXPECT_EQ(model.PositionOf(600'005), (TPosition{300'001, 0}));
+        EXPECT_EQ(model.Line(600'001), L"");
+    }
+}
+
+// What the process has committed, in bytes.
+size_t Committed()
+{
+    PROCESS_MEMORY_COUNTERS memory{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
+    return memory.PagefileUsage;
+}
+
+TEST(MemoText, ABlankLineCostsWhatTwoCharactersOfTextCost)
+{
+    // Four bytes a line, whatever the build: its start, which a log of the limit's size can tell.
+    constexpr size_t Lines = 10'000'000;
+    std::wstring blank;
+    for (int line = 0; line < 100'000; ++line)
+        blank += L"\r\n";
+    TMemoText model;
+    model.Append(L"first");
+    const size_t before = Committed();
+    for (size_t line = 0; line < Lines; line += 100'000)
+        model.Append(blank);
+    const size_t grown = Committed() - before;
+    ASSERT_EQ(model.LineCount(), Lines + 1);
+    EXPECT_LT(static_cast<double>(grown), 1.1 * 4 * Lines) << grown / 1024 / 1024 << " MiB";
 }
 
 } // namespace

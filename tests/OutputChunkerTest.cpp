@@ -7,10 +7,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -58,7 +60,9 @@ const TPiecesCase PiecesCases[] = {
     {"CrProgress", "10%\r20%\r30%\r\n", 0, L"30%\r\n"},
     {"ProgressBetweenLines", "a\r\n\r10%\r100%\r\nb\r\n", 0, L"a\r\n100%\r\nb\r\n"},
     {"ProgressGetsShorter", "100%\rdone", 0, L"done\r\n"},
-    {"ProgressEmptiedThenEnded", "abc\r\r\r\nz\r\n", 0, L"\r\nz\r\n"},
+    {"CrsBeforeALineEndLeaveTheLine", "abc\r\r\r\nz\r\n", 0, L"abc\r\nz\r\n"},
+    {"CrsBeforeTextReplaceTheLine", "abc\r\r\rxy\r\n", 0, L"xy\r\n"},
+    {"CrsAtTheEnd", "abc\r\r\r", 0, L"abc\r\n"},
     {"LoneCrAtTheEnd", "50%\r", 0, L"50%\r\n"},
     {"CrCrAtTheEnd", "x\r\r", 0, L"x\r\n"},
     {"EndsInLf", "u\nv\n", 0, L"u\r\nv\r\n"},
@@ -113,30 +117,27 @@ TEST(OutputChunker, OpenLineGrowsWithoutLineBreaks)
     EXPECT_EQ(chunker.Finish(), L"");
 }
 
-TEST(OutputChunker, UndecidedCrAndCutCharacterWait)
+TEST(OutputChunker, CrsGoOutAsTheyComeACutCharacterWaits)
 {
     TOutputChunker chunker;
     chunker.Add("a\r");
-    EXPECT_EQ(chunker.TakeLines(), L"");
-    EXPECT_EQ(chunker.TakeOpenText(), L"a");
+    EXPECT_EQ(chunker.TakeLines(), L"a\r");
     EXPECT_FALSE(chunker.HasOpenText());
     chunker.Add("\n\xc3");
-    EXPECT_EQ(chunker.TakeLines(), L"\r\n");
+    EXPECT_EQ(chunker.TakeLines(), L"\n");
     EXPECT_FALSE(chunker.HasOpenText());
     chunker.Add("\xb6");
     EXPECT_EQ(chunker.TakeOpenText(), L"\u00f6");
 }
 
-TEST(OutputChunker, ProgressReplacesTheShownLine)
+TEST(OutputChunker, ProgressGoesOutWithItsCrs)
 {
     TOutputChunker chunker;
     chunker.Add("10%");
     EXPECT_EQ(chunker.TakeOpenText(), L"10%");
-    chunker.Add("\r");
-    EXPECT_FALSE(chunker.HasOpenText()) << "the CR may still begin a line break";
-    chunker.Add("20%\r30%");
-    EXPECT_EQ(chunker.TakeLines(), L"");
-    EXPECT_EQ(chunker.TakeOpenText(), L"\r30%");
+    chunker.Add("\r20%\r30%");
+    EXPECT_EQ(chunker.TakeLines(), L"\r20%\r");
+    EXPECT_EQ(chunker.TakeOpenText(), L"30%");
     chunker.Add("\r\n");
     EXPECT_EQ(chunker.TakeLines(), L"\r\n");
 }
@@ -161,7 +162,7 @@ TEST(OutputChunker, FinishEndsABegunLine)
         {{"x\r\ny"}, L"x\r\ny\r\n"},
         {{"x\r\n"}, L"x\r\n"},
         {{"x\r"}, L"x\r\n"},
-        {{"x\r\r"}, L"x\r\n"},
+        {{"x\r\r"}, L"x\r\r\n"},
         {{}, L""},
     };
     for (const auto& [pieces, finished] : cases) {
@@ -257,6 +258,49 @@ TEST(OutputChunker, WhatTheLogHoldsDoesNotDependOnTheReads)
     }
 }
 
+TEST(OutputChunker, LineDroppedIsNotKeptToItsEnd)
+{
+    TOutputChunker chunker;
+    chunker.Add("the start");
+    EXPECT_EQ(chunker.TakeOpenText(), L"the start");
+    chunker.DropLine();
+    chunker.Add(" and\rits end");
+    EXPECT_EQ(chunker.Kept(), 0u);
+    EXPECT_FALSE(chunker.HasOpenText());
+    chunker.Add("\r\nnext\r\nopen");
+    EXPECT_EQ(chunker.TakeLines(), L"next\r\n");
+    EXPECT_EQ(chunker.TakeOpenText(), L"open");
+    chunker.DropLine();
+    EXPECT_EQ(chunker.Finish(), L"") << "a dropped line is not ended";
+    // Refused at its end, a line leaves the next one be: after a Clear of the log, it shows.
+    chunker.Add("whole\r\n");
+    EXPECT_EQ(chunker.TakeLines(), L"whole\r\n");
+    chunker.DropLine();
+    chunker.Add("next\r\n");
+    EXPECT_EQ(chunker.TakeLines(), L"next\r\n");
+}
+
+TEST(OutputChunker, GrowingLineKeepsNoMoreThanItsReadingAnewNeeds)
+{
+    // Plain ASCII, UTF-8, and ANSI: 16 MiB of a line, each piece's text taken as the runner does.
+    const std::string pieces[] = {std::string(65536, 'x'), std::string(32768, '\xc3') + std::string(32768, 'x'),
+                                  std::string(65536, '\xe9')};
+    for (const std::string& piece : pieces) {
+        TOutputChunker chunker;
+        size_t most = 0;
+        for (int i = 0; i < 256; ++i) {
+            std::string bytes = piece;
+            if (piece[0] == '\xc3')
+                for (size_t at = 0; at < 32768; at += 2)
+                    bytes[at + 1] = '\xb6';
+            chunker.Add(bytes);
+            chunker.TakeOpenText();
+            most = std::max(most, chunker.Kept());
+        }
+        EXPECT_LE(most, TLineDecoder::RereadBound + piece.size()) << ::testing::PrintToString(piece.substr(0, 2));
+    }
+}
+
 TEST(LineDecoder, EachLineInItsOwnEncoding)
 {
     const std::pair<std::string, std::wstring> cases[] = {
@@ -268,36 +312,44 @@ TEST(LineDecoder, EachLineInItsOwnEncoding)
         {"overlong \xc0\xaf", Ansi("overlong \xc0\xaf")},
         {"surrogate \xed\xa0\x80", Ansi("surrogate \xed\xa0\x80")},
     };
-    for (const auto& [bytes, text] : cases) {
+    for (const auto& [bytes, expected] : cases) {
         TLineDecoder decoder;
-        decoder.Decode(bytes, true);
-        EXPECT_EQ(decoder.Text(), text) << ::testing::PrintToString(bytes);
-        EXPECT_EQ(decoder.DecodedBytes(), bytes.size());
+        std::wstring text;
+        decoder.Decode(bytes, true, text);
+        EXPECT_EQ(text, expected) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(decoder.Kept(), 0u);
     }
 }
 
-TEST(LineDecoder, GrowingLineKeepsOrRereadsItsText)
+TEST(LineDecoder, GrowingLineGoesOnOrIsReadAnew)
 {
+    constexpr size_t NotAnew = std::string_view::npos;
+    const std::string longUtf8 = "\xc3\xb6" + std::string(TLineDecoder::RereadBound, 'a');
     struct {
         unsigned CodePage;
         std::string Before;
-        std::string After;
-        std::wstring Text;
-        size_t Kept;
+        std::string Added;
+        std::wstring Text; // what the added bytes give
+        size_t Same;
     } const cases[] = {
-        {0, "ab", "abc", L"abc", 2},
-        {0, "J\xc3", "J\xc3\xb6", L"J\u00f6", 1},
-        {0, "ab", "ab\xe9", L"ab", 2},
-        {0, "ab", "ab\xe9!", Ansi("ab\xe9!"), 2},
-        {0, "J\xc3\xb6", "J\xc3\xb6\xe9!", Ansi("J\xc3\xb6\xe9!"), 1},
-        {932, "\xe3\x81\x82", "\xe3\x81\x82\xa2", L"\u7e3a\u3044", 0},
-        {932, "x\x82", "x\x82\xa0", L"x\u3042", 1},
+        {0, "ab", "c", L"c", NotAnew},
+        {0, "J\xc3", "\xb6", L"\u00f6", NotAnew},
+        {0, "ab", "\xe9", L"", NotAnew},
+        {0, "ab", "\xe9!", Ansi("\xe9!"), NotAnew},
+        {0, "J\xc3\xb6", "\xe9!", Ansi("J\xc3\xb6\xe9!"), 1},
+        {932, "\xe3\x81\x82", "\xa2", L"\u7e3a\u3044", 0},
+        {932, "x\x82", "\xa0", L"\u3042", NotAnew},
+        // Past the bound, what has been read stays, and only what follows is read in ANSI.
+        {0, longUtf8, "\xe9!", Ansi("\xe9!"), NotAnew},
     };
     for (const auto& c : cases) {
         TLineDecoder decoder(c.CodePage);
-        decoder.Decode(c.Before, false);
-        EXPECT_EQ(decoder.Decode(c.After, false), c.Kept) << ::testing::PrintToString(c.After);
-        EXPECT_EQ(decoder.Text(), c.Text) << ::testing::PrintToString(c.After);
+        std::wstring before;
+        decoder.Decode(c.Before, false, before);
+        std::wstring text;
+        EXPECT_EQ(decoder.Decode(c.Added, false, text), c.Same) << ::testing::PrintToString(c.Added);
+        EXPECT_EQ(text, c.Text) << ::testing::PrintToString(c.Added);
+        EXPECT_LE(decoder.Kept(), TLineDecoder::RereadBound);
     }
 }
 

@@ -19,7 +19,12 @@ TToolResult RunTool(const std::wstring& params)
 {
     TToolResult result{};
     auto runner = TConsoleAppRunner::Create(
-        true, [&](TConsoleAppRunner&, const std::wstring& text) { result.Output += text; }, {});
+        true,
+        [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
+            result.Output += text;
+            return true;
+        },
+        {});
     result.ExitCode = runner->Run(ProgramFolder() + L"PellwickPy\\PellwickPy.exe", params, ProgramFolder());
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "frm_Main_Form.h"
 #include "u_AppTitle.h"
+#include "u_Exception.h"
 #include "vcl_Application.h"
 #include "vcl_Dialogs.h"
 
@@ -95,7 +96,10 @@ void TfrmMain::FormActivate(TObject&)
 void TfrmMain::CreateRunner()
 {
     FRunner = TConsoleAppRunner::Create(
-        false, [this](TConsoleAppRunner& sender, const std::wstring& text) { AppendLog(sender, text); },
+        false,
+        [this](TConsoleAppRunner& sender, const std::wstring& text, TOutputKind kind) {
+            return AppendLog(sender, text, kind);
+        },
         [this](TConsoleAppRunner& sender) { return KeepRunning(sender); });
 }
 
@@ -136,11 +140,14 @@ void TfrmMain::btnRunClick(TObject&)
         FTaskbar.SetState(TTaskbarProgress::TState::Error);
     if (GetForegroundWindow() != Handle())
         FTaskbar.Flash();
+    if (FLogOverflowed)
+        throw Exception(L"Text exceeds memo capacity");
 }
 
 unsigned long TfrmMain::RunTool(const TToolCommand& command)
 {
     mmoLog.Clear();
+    FLogOverflowed = false;
     // Disabled Run keeps the user from starting a second run inside this one.
     const TRunInProgress running(FRunning, *this, btnRun, mmoLog);
     const TBusyOnTaskbar busy(FTaskbar);
@@ -183,9 +190,12 @@ void TfrmMain::Close()
     TForm::Close();
 }
 
-void TfrmMain::AppendLog(TConsoleAppRunner& Sender, const std::wstring& Text)
+bool TfrmMain::AppendLog(TConsoleAppRunner&, const std::wstring& Text, TOutputKind Kind)
 {
-    mmoLog.Append(Text, Sender.SendingOwnLine() ? TMemo::TRoom::UseReserve : TMemo::TRoom::KeepReserve);
+    // Reported once the run is over; a Clear Log meanwhile makes room, but the loss stands.
+    const bool taken = mmoLog.Append(Text, Kind);
+    FLogOverflowed = FLogOverflowed || !taken;
+    return taken;
 }
 
 bool TfrmMain::KeepRunning(TConsoleAppRunner&)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "u_ConsoleAppRunner.h"
-#include "u_InterfacePtr.h"
 #include "u_RunRequest.h"
 #include "vcl_Controls.h"
 #include "vcl_DialogStart.h"
@@ -9,6 +8,7 @@
 #include "vcl_Memo.h"
 #include "vcl_Taskbar.h"
 
+#include <memory>
 #include <string>
 
 // The program's one window: the Unpack and Pack pages, the log, and Clear Log, Run and Exit.
@@ -53,11 +53,13 @@ private:
     // Runs the packer tool with Run disabled and the taskbar button busy; returns its exit code.
     unsigned long RunTool(const TToolCommand& command);
     void CreateRunner();
-    void AppendLog(TConsoleAppRunner& Sender, const std::wstring& Text);
+    bool AppendLog(TConsoleAppRunner& Sender, const std::wstring& Text, TOutputKind Kind);
     bool KeepRunning(TConsoleAppRunner& Sender);
 
     std::wstring FAppDir;
-    TInterfacePtr<IConsoleAppRunner> FRunner;
+    std::unique_ptr<IConsoleAppRunner> FRunner;
     TTaskbarProgress FTaskbar;
     bool FRunning = false;
+    // The log was full during the run: it dropped some of the tool's output.
+    bool FLogOverflowed = false;
 };

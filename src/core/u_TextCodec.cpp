@@ -74,9 +74,12 @@ size_t ValidUtf8Up(std::string_view text)
     return text.size();
 }
 
-bool IsAscii(std::string_view text)
+// The bytes at the start of text that are ASCII.
+size_t AsciiLength(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return static_cast<size_t>(
+        std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
+        text.begin());
 }
 
 std::wstring WidenAscii(std::string_view text)
@@ -106,51 +109,65 @@ std::wstring FromUtf8(std::string_view text)
 void TLineDecoder::Reset() noexcept
 {
     FKind = TKind::Ascii;
-    FText.clear();
-    FDecodedBytes = 0;
+    FBytes.clear();
+    FDecoded = 0;
+    FRereadable = true;
+    FAsciiLead = 0;
 }
 
-size_t TLineDecoder::Decode(std::string_view line, bool ended)
+size_t TLineDecoder::Decode(std::string_view bytes, bool ended, std::wstring& text)
 {
-    const size_t before = FText.size();
-    const std::string_view rest = line.substr(FDecodedBytes);
-    if (FKind != TKind::Ansi) {
+    FBytes += bytes;
+    size_t same = std::string_view::npos;
+    if (FKind == TKind::Ansi) {
+        DecodeAnsi(ended, text);
+    } else {
+        const std::string_view rest = std::string_view(FBytes).substr(FDecoded);
         const size_t valid = ValidUtf8Up(rest);
         if (valid != std::string_view::npos && (!ended || valid == rest.size())) {
             const std::string_view whole = rest.substr(0, valid);
-            if (IsAscii(whole)) {
-                FText += WidenAscii(whole);
+            const size_t ascii = AsciiLength(whole);
+            if (FKind == TKind::Ascii)
+                FAsciiLead += ascii;
+            if (ascii == whole.size()) {
+                text += WidenAscii(whole);
             } else {
-                FText += FromUtf8(whole);
+                text += FromUtf8(whole);
                 FKind = TKind::Utf8;
             }
-            FDecodedBytes += valid;
-            return before;
-        }
-        if (FKind == TKind::Utf8) {
-            // Not UTF-8 after all: the line's earlier characters are read anew.
-            std::wstring earlier = std::move(FText);
-            FText.clear();
-            FDecodedBytes = 0;
+            FDecoded += valid;
+        } else if (FKind == TKind::Utf8 && FRereadable) {
+            // Not UTF-8 after all: the stretch's earlier characters are read anew.
             FKind = TKind::Ansi;
-            DecodeAnsi(line, ended);
-            return static_cast<size_t>(
-                std::mismatch(earlier.begin(), earlier.end(), FText.begin(), FText.end()).first - earlier.begin());
+            FDecoded = 0;
+            text.clear();
+            DecodeAnsi(ended, text);
+            same = FAsciiLead;
+        } else {
+            // ASCII reads the same in every ANSI code page, and what has shown past the bound stays:
+            // only what follows is decoded.
+            FKind = TKind::Ansi;
+            DecodeAnsi(ended, text);
         }
-        // ASCII reads the same in every ANSI code page: only what follows is decoded.
-        FKind = TKind::Ansi;
     }
-    DecodeAnsi(rest, ended);
-    return before;
+    // What no reading anew needs is let go.
+    if (ended || FKind == TKind::Ansi || FBytes.size() > RereadBound)
+        FRereadable = false;
+    if (!FRereadable) {
+        FBytes.erase(0, FDecoded);
+        FDecoded = 0;
+    }
+    return same;
 }
 
-void TLineDecoder::DecodeAnsi(std::string_view rest, bool ended)
+void TLineDecoder::DecodeAnsi(bool ended, std::wstring& text)
 {
+    const std::string_view rest = std::string_view(FBytes).substr(FDecoded);
     size_t whole = 0;
     while (whole < rest.size())
         whole += IsDBCSLeadByteEx(FAnsiCodePage, static_cast<BYTE>(rest[whole])) ? 2 : 1;
     if (whole > rest.size())
         whole = ended ? rest.size() : whole - 2;
-    FText += Decoded(FAnsiCodePage, rest.substr(0, whole));
-    FDecodedBytes += whole;
+    text += Decoded(FAnsiCodePage, rest.substr(0, whole));
+    FDecoded += whole;
 }

@@ -3,6 +3,9 @@
 //   repeat:N:TEXT            write TEXT N times, one write each
 //   every:N:MS:TEXT          write TEXT N times, MS apart
 //   bulk:BYTES:LINE          write BYTES bytes in lines of LINE bytes (CR LF included), in 4 KiB writes
+//   line:BYTES:PIECE[:HEX]   write BYTES bytes of x (or of the byte HEX), with no line end, in writes
+//                            of PIECE bytes
+//   lfs:N                    write N lone LFs, in 4 KiB writes
 //   stamps:N:MS              write N lines "stamp T" (T = system time in 100 ns units), MS apart
 //   openstamps:N:MS          the same, each "stamp T " on one line that ends only after the last
 //   sleep:MS                 pause
@@ -122,6 +125,13 @@ void WriteBulk(long long total, size_t lineLength)
     }
 }
 
+void WriteLine(long long total, size_t piece, char byte)
+{
+    const std::string block(piece, byte);
+    for (; total > 0; total -= static_cast<long long>(piece))
+        Write(STD_OUTPUT_HANDLE, total >= static_cast<long long>(piece) ? block : block.substr(0, static_cast<size_t>(total)));
+}
+
 void StartGrandchild(const std::wstring& steps)
 {
     // The grandchild inherits a handle to this process, named in its environment, to wait on.
@@ -204,6 +214,15 @@ int wmain(int argc, wchar_t** argv)
             }
         } else if (verb == L"bulk") {
             WriteBulk(std::stoll(rest.substr(0, second)), std::stoul(rest.substr(second + 1)));
+        } else if (verb == L"lfs") {
+            const std::string block(4096, '\n');
+            for (long long left = std::stoll(rest); left > 0; left -= 4096)
+                Write(STD_OUTPUT_HANDLE, block.substr(0, static_cast<size_t>(std::min<long long>(left, 4096))));
+        } else if (verb == L"line") {
+            const size_t third = rest.find(L':', second + 1);
+            const char byte = third == std::wstring::npos ? 'x'
+                                                          : static_cast<char>(std::stoi(rest.substr(third + 1), nullptr, 16));
+            WriteLine(std::stoll(rest.substr(0, second)), std::stoul(rest.substr(second + 1, third - second - 1)), byte);
         } else if (verb == L"stamps" || verb == L"openstamps") {
             const DWORD pause = std::stoul(rest.substr(second + 1));
             for (int n = std::stoi(rest.substr(0, second)); n > 0; --n) {

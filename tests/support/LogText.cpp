@@ -2,12 +2,19 @@
 
 void TLogText::Append(std::wstring_view text)
 {
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != L'\r' || (i + 1 < text.size() && text[i + 1] == L'\n')) {
-            FText += text[i];
-            continue;
+    for (const wchar_t c : text) {
+        if (c == L'\r') {
+            FPendingCr = true;
+        } else if (c == L'\n') {
+            FPendingCr = false;
+            FText += L"\r\n";
+        } else {
+            if (FPendingCr) {
+                const size_t lineBreak = FText.rfind(L"\r\n");
+                FText.resize(lineBreak == std::wstring::npos ? 0 : lineBreak + 2);
+                FPendingCr = false;
+            }
+            FText += c;
         }
-        const size_t lineBreak = FText.rfind(L"\r\n");
-        FText.resize(lineBreak == std::wstring::npos ? 0 : lineBreak + 2);
     }
 }

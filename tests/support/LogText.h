@@ -3,8 +3,9 @@
 #include <string>
 #include <string_view>
 
-// The text a log holds after the runner's log text has been added to it piece by piece: CR LF ends
-// a line, and a lone CR drops the text of the last line so far, what follows replacing it.
+// The text a log holds after the runner's log text has been added to it piece by piece, as a console
+// shows it: LF ends a line, and CRs just before it change nothing; a CR followed by text drops the
+// text of the last line so far, what follows replacing it.
 class TLogText {
 public:
     void Append(std::wstring_view text);
@@ -12,4 +13,5 @@ public:
 
 private:
     std::wstring FText;
+    bool FPendingCr = false;
 };

@@ -1,6 +1,5 @@
 #include "u_MemoText.h"
 
-#include "u_Exception.h"
 #include "u_LineBreaks.h"
 #include "u_Utf16.h"
 
@@ -326,59 +325,60 @@ std::pair<TMemoText::TPosition, TMemoText::TPosition> TMemoText::WordAt(TPositio
 void TMemoText::Clear() noexcept
 {
     FText.Clear();
-    // Erasing needs no room, so cannot throw, as assigning might.
-    FLineStarts.erase(FLineStarts.begin() + 1, FLineStarts.end());
+    FLineStarts.Clear();
     FPendingCr = false;
+    FFull = false;
+    FDropped = 0;
 }
 
-TMemoText::TPosition TMemoText::Append(std::wstring_view text, size_t keepFree)
+TMemoText::TPosition TMemoText::Append(std::wstring_view text, TOutputKind kind)
 {
-    // The length the text will have, found before anything changes.
-    size_t length = Length();
-    size_t lastLine = Line(FLineStarts.size() - 1).size();
-    bool pendingCr = FPendingCr;
-    for (size_t i = 0; i < text.size();) {
-        const size_t end = NextLineBreak(text, i);
-        if (end > i && std::exchange(pendingCr, false)) {
-            length -= lastLine;
-            lastLine = 0;
-        }
-        length += end - i;
-        lastLine += end - i;
-        if (end == text.size())
-            break;
-        if (text[end] == L'\r') {
-            if (std::exchange(pendingCr, true)) {
-                length -= lastLine;
-                lastLine = 0;
-            }
-        } else {
-            pendingCr = false;
-            length += LineBreakLength;
-            lastLine = 0;
-        }
-        i = end + 1;
-    }
-    if (length > FLimit - std::min(FLimit, keepFree))
-        throw Exception(L"Text exceeds memo capacity");
-
-    FText.Reserve(std::min(FLimit, DefaultLimit));
     TPosition from = End();
+    const bool own = kind == TOutputKind::OwnLine;
+    if (!own && FFull) {
+        FDropped += text.size();
+        return from;
+    }
+    FText.Reserve(std::min(FLimit, DefaultLimit));
+    const size_t room = own ? FLimit : FLimit - std::min(FLimit, OwnLineRoom);
+    size_t length = Length();
+    if (own && (FPendingCr || FText.Size() > FLineStarts.back())) {
+        // A line of the program's that was begun ends before the runner's own.
+        FPendingCr = false;
+        if (length + LineBreakLength > room) {
+            Refuse(text.size(), from);
+            return from;
+        }
+        FLineStarts.push_back(FText.Size());
+        length += LineBreakLength;
+    }
+    // One pass: each stretch between line breaks and CRs is measured against the room as it is taken.
     for (size_t i = 0; i < text.size();) {
         const size_t end = NextLineBreak(text, i);
         if (end > i) {
-            if (std::exchange(FPendingCr, false))
+            if (std::exchange(FPendingCr, false)) {
+                length -= FText.Size() - FLineStarts.back();
                 DropLastLine(from);
+            }
+            if (length + (end - i) > room) {
+                Refuse(text.size() - i, from);
+                return from;
+            }
             FText.Append(text.substr(i, end - i));
+            length += end - i;
         }
         if (end == text.size())
             break;
         if (text[end] == L'\r') {
-            if (std::exchange(FPendingCr, true))
-                DropLastLine(from);
+            FPendingCr = true;
         } else {
             FPendingCr = false;
+            if (length + LineBreakLength > room) {
+                Refuse(text.size() - end, from);
+                return from;
+            }
             FLineStarts.push_back(FText.Size());
+            length += LineBreakLength;
         }
         i = end + 1;
     }
@@ -390,4 +390,12 @@ void TMemoText::DropLastLine(TPosition& from) noexcept
     FText.Truncate(FLineStarts.back());
     if (from.Line + 1 == FLineStarts.size())
         from.Column = 0;
+}
+
+void TMemoText::Refuse(size_t dropped, TPosition& from) noexcept
+{
+    FDropped += dropped + FText.Size() - FLineStarts.back();
+    DropLastLine(from);
+    FPendingCr = false;
+    FFull = true;
 }

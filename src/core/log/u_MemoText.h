@@ -1,5 +1,7 @@
 #pragma once
 
+#include "u_LineStarts.h"
+#include "u_OutputKind.h"
 #include "u_TextBuffer.h"
 #include "u_TextPosition.h"
 #include "u_Utf16.h"
@@ -10,7 +12,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 // The units by which a position steps through the text.
 enum class TTextUnit { Character, Word, Line, Document };
@@ -28,10 +29,12 @@ class TMemoText {
 public:
     using TPosition = TTextPosition;
     static constexpr size_t LineBreakLength = 2;
-    // Past it comes "Text exceeds memo capacity", well before a 32-bit process runs out of room: the
-    // text's room, at two bytes a character, is reserved once, at the first text, and filled
-    // without copies.
+    // Well before a 32-bit process runs out of room: the text's room, at two bytes a character, is
+    // reserved once, at the first text, and filled without copies.
     static constexpr size_t DefaultLimit = 100'000'000;
+    // The last characters below the limit are kept for the runner's own lines, so that the exit line
+    // of a run still shows once the program's output has filled the text.
+    static constexpr size_t OwnLineRoom = 64;
 
     size_t LineCount() const noexcept { return FLineStarts.size(); }
     std::wstring_view Line(size_t index) const noexcept;
@@ -74,29 +77,42 @@ public:
     // there; empty on an empty line.
     std::pair<TPosition, TPosition> WordAt(TPosition position) const noexcept;
 
-    // Characters the text may hold, line breaks counted as two.
+    // Characters the text may hold, line breaks counted as two; at most what a line start can tell.
     size_t Limit() const noexcept { return FLimit; }
-    void SetLimit(size_t limit) noexcept { FLimit = limit; }
+    void SetLimit(size_t limit) noexcept { FLimit = std::min(limit, TLineStarts::MaxOffset); }
+    // Empties the text, and forgets that it was full.
     void Clear() noexcept;
-    // Appends log text: CR LF (or a lone LF) ends a line; a lone CR drops the text of the last line,
-    // and what follows replaces it. A CR at the end waits for the next text to tell which it is.
-    // Gives the position from which the text is new: all before it is as it was. Raises Exception
-    // when the text would go past the limit, or leave fewer than keepFree characters below it,
-    // leaving the text as it was.
-    TPosition Append(std::wstring_view text, size_t keepFree = 0);
+    // Appends log text. A line ends at LF, and CRs just before it change nothing; a CR followed by
+    // text drops the text of the last line, and what follows replaces it (as a console's progress
+    // shows); a CR at the end waits for the next text to tell which it is.
+    // The program's whole lines are taken while they fit below the room kept for the runner's own
+    // lines. The first that doesn't fit makes the text full: that line is dropped whole, its start
+    // taken back if it had come before, and none of the program's text is taken after it until
+    // Clear, so that the text is always a start of the program's output. An own line stands on a line
+    // of its own and may use the kept room; it is dropped where even that is too little.
+    // Gives the position from which the text is new: all before it is as it was.
+    TPosition Append(std::wstring_view text, TOutputKind kind = TOutputKind::Program);
+    // The text took no more of the program's text since it was last cleared.
+    bool Full() const noexcept { return FFull; }
+    // Characters given to Append and dropped since the text was last cleared, those taken back included.
+    size_t Dropped() const noexcept { return FDropped; }
 
 private:
     int MoveByLines(TPosition& position, int count, bool wholeUnits) const noexcept;
     bool IsWordStart(TPosition position) const noexcept;
-    // Drops the text of the last line, for a lone CR; from, where the appended text starts, follows.
+    // Drops the text of the last line; from, where the appended text starts, follows.
     void DropLastLine(TPosition& from) noexcept;
+    // Makes the text full, with dropped characters of the text given dropped, and the last line's.
+    void Refuse(size_t dropped, TPosition& from) noexcept;
 
     // The lines' characters one after another, and where each line starts: one allocation for all
     // the text, however many lines it has.
     TTextBuffer FText;
-    std::vector<size_t> FLineStarts{0};
-    bool FPendingCr = false; // the text ended with a CR, which the next text may make a line break
+    TLineStarts FLineStarts;
+    bool FPendingCr = false; // the text ended with a CR: text after it replaces the last line's
     size_t FLimit = DefaultLimit;
+    bool FFull = false;
+    size_t FDropped = 0;
 };
 
 template <class TSink>

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <new>
 #include <optional>
 #include <random>
 #include <utility>
@@ -20,8 +21,9 @@ using std::chrono::milliseconds;
 // A pipe of 1 MiB read 1 MiB at a time keeps a fast writer from waiting on the reads; more is slower
 // under Wine, whose server goes through the pipe's queue on every write.
 constexpr DWORD PipeSize = 1024 * 1024;
-// Output read ahead of the sink; past it, the pipe holds the program back.
-constexpr size_t QueueBound = 64 * 1024 * 1024;
+// Output read ahead of the sink; past it, the pipe holds the program back. Beside the log's text, it
+// is what Pellwick's memory may hold of a program that writes faster than the log takes it.
+constexpr size_t QueueBound = 16 * 1024 * 1024;
 // The most handed to the sink at once, so that the idle callback is never kept waiting long. Its text
 // stays below the 512 KiB from which the heap gives a block pages of its own, to be faulted in anew on
 // every pass.
@@ -58,11 +60,10 @@ DWORD MillisecondsUntil(Clock::time_point when, Clock::time_point now)
 
 } // namespace
 
-TInterfacePtr<TConsoleAppRunner> TConsoleAppRunner::Create(bool AQuiet, TConsoleOutputEvent AOnOutput,
-                                                           TConsoleIdleEvent AOnIdle)
+std::unique_ptr<TConsoleAppRunner> TConsoleAppRunner::Create(bool AQuiet, TConsoleOutputEvent AOnOutput,
+                                                             TConsoleIdleEvent AOnIdle)
 {
-    return TInterfacePtr<TConsoleAppRunner>::Adopt(
-        new TConsoleAppRunner(AQuiet, std::move(AOnOutput), std::move(AOnIdle)));
+    return std::make_unique<TConsoleAppRunner>(AQuiet, std::move(AOnOutput), std::move(AOnIdle));
 }
 
 TConsoleAppRunner::TConsoleAppRunner(bool AQuiet, TConsoleOutputEvent AOnOutput, TConsoleIdleEvent AOnIdle)
@@ -81,14 +82,10 @@ struct TConsoleAppRunner::TRelay {
     TOutputChunker Chunker;
     // Since when the text of a line not yet ended has waited.
     std::optional<Clock::time_point> OpenSince;
-    // A failure of the reading or the chunker while the delivery timer handed output on.
+    // A failure of the reading while the delivery timer handed output on.
     std::exception_ptr Failure;
-    // The sink's first failure, raised once the run is over.
-    std::exception_ptr SinkFailure;
-    // The sink refused text that ended inside a line: the rest of that line is dropped too.
-    bool DroppingLine = false;
-    // The last text the sink took ended inside a line.
-    bool SinkLineOpen = false;
+    // The first failure of the sink or the chunker, raised once the run is over.
+    std::exception_ptr CallerFailure;
     // The last wait ended for a message.
     bool WokeForMessage = false;
     // The idle callback leaves messages in the queue: they are not waited for.
@@ -164,7 +161,6 @@ private:
 unsigned long TConsoleAppRunner::Run(const std::wstring& ExeName, const std::wstring& Params,
                                      const std::wstring& WorkDir)
 {
-    FDropped = 0;
     SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
 
     // One instance under a name of this run's own: no other process can serve it or listen in, and
@@ -182,7 +178,7 @@ unsigned long TConsoleAppRunner::Run(const std::wstring& ExeName, const std::wst
 
     // The program starts on the reader's thread, which the start holds up for a while (under Wine, until
     // the program runs); the caller's thread meanwhile goes on serving its messages.
-    TPipeReader reader(std::move(ourEnd), QueueBound, [&] {
+    TPipeReader reader(std::move(ourEnd), QueueBound, PipeSize, [&] {
         THandle process = StartProgram(ExeName, Params, WorkDir, toolEnd.Get());
         // From here only the program and its descendants hold the writing end: once they have all
         // closed it, the output has ended.
@@ -205,10 +201,10 @@ unsigned long TConsoleAppRunner::Run(const std::wstring& ExeName, const std::wst
         if (!GetExitCodeProcess(process, &exitCode))
             throw EConsoleAppRunner(L"GetExitCodeProcess Fail!");
         if (!FQuiet)
-            Hand(relay, L"<< ExitCode = " + std::to_wstring(exitCode) + L"\r\n", TText::OwnLine);
+            Hand(relay, L"<< ExitCode = " + std::to_wstring(exitCode) + L"\r\n", TOutputKind::OwnLine);
     }
-    if (relay.SinkFailure)
-        std::rethrow_exception(relay.SinkFailure);
+    if (relay.CallerFailure)
+        std::rethrow_exception(relay.CallerFailure);
     return exitCode;
 }
 
@@ -232,7 +228,13 @@ bool TConsoleAppRunner::Relay(HANDLE process, TRelay& relay)
         if (!Idle(relay))
             return false;
     }
-    Hand(relay, relay.Chunker.Finish(), TText::Output);
+    if (!relay.CallerFailure) {
+        try {
+            Hand(relay, relay.Chunker.Finish(), TOutputKind::Program);
+        } catch (...) {
+            Failed(relay, std::current_exception());
+        }
+    }
     return true;
 }
 
@@ -281,7 +283,7 @@ bool TConsoleAppRunner::Started(TRelay& relay)
     relay.Reader.Process();
     relay.Started = true;
     if (!relay.Echo.empty())
-        Hand(relay, relay.Echo, TText::OwnLine);
+        Hand(relay, relay.Echo, TOutputKind::OwnLine);
     return true;
 }
 
@@ -291,11 +293,29 @@ size_t TConsoleAppRunner::Deliver(TRelay& relay)
     if (!Started(relay))
         return 0;
 
-    const std::string bytes = relay.Reader.Take(DeliverySize);
+    std::string bytes;
+    try {
+        bytes = relay.Reader.Take(DeliverySize);
+    } catch (const std::bad_alloc&) {
+        Failed(relay, std::current_exception());
+        return 0;
+    }
+    if (relay.CallerFailure)
+        return bytes.size();
+    try {
+        HandOn(relay, bytes);
+    } catch (...) {
+        Failed(relay, std::current_exception());
+    }
+    return bytes.size();
+}
+
+void TConsoleAppRunner::HandOn(TRelay& relay, const std::string& bytes)
+{
     if (!bytes.empty()) {
         relay.Chunker.Add(bytes);
-        if (std::wstring lines = relay.Chunker.TakeLines(); !lines.empty()) {
-            Hand(relay, std::move(lines), TText::Output);
+        if (const std::wstring lines = relay.Chunker.TakeLines(); !lines.empty()) {
+            Hand(relay, lines, TOutputKind::Program);
             relay.OpenSince.reset();
         }
     }
@@ -306,58 +326,29 @@ size_t TConsoleAppRunner::Deliver(TRelay& relay)
         relay.OpenSince = now;
     if (relay.OpenSince &&
         (now - *relay.OpenSince >= OpenTextDelay || relay.Chunker.Pending() >= LongestHeldLine)) {
-        Hand(relay, relay.Chunker.TakeOpenText(), TText::Output);
+        Hand(relay, relay.Chunker.TakeOpenText(), TOutputKind::Program);
         relay.OpenSince.reset();
     }
-    return bytes.size();
 }
 
-void TConsoleAppRunner::Hand(TRelay& relay, std::wstring text, TText kind)
+void TConsoleAppRunner::Hand(TRelay& relay, const std::wstring& text, TOutputKind kind)
 {
-    if (kind == TText::Output && relay.DroppingLine) {
-        const size_t end = text.find(L'\n');
-        const size_t cut = end == std::wstring::npos ? text.size() : end + 1;
-        FDropped += cut;
-        text.erase(0, cut);
-        relay.DroppingLine = end == std::wstring::npos;
-    }
-    if (!FOnOutput || text.empty() || Offer(relay, text, kind) || kind == TText::OwnLine)
+    if (!FOnOutput || text.empty() || (kind == TOutputKind::Program && relay.CallerFailure))
         return;
-    // Refused whole: the sink gets as many of its lines as it takes, and the rest is dropped.
-    size_t start = 0;
-    for (size_t end = 0; (end = text.find(L'\n', start)) != std::wstring::npos && end + 1 < text.size();
-         start = end + 1)
-        if (!Offer(relay, text.substr(start, end + 1 - start), kind))
-            break;
-    FDropped += text.size() - start;
-    relay.DroppingLine = !text.ends_with(L'\n');
-    if (std::exchange(relay.SinkLineOpen, false))
-        TakeBackOpenLine();
-}
-
-bool TConsoleAppRunner::Offer(TRelay& relay, const std::wstring& text, TText kind)
-{
-    // A sink that fails (a full log) neither ends the run nor holds the program up: what it refused is
-    // dropped, later text is offered to it again, and its first failure is raised after the run.
+    // A sink that fails neither ends the run nor holds the program up: its first failure is raised
+    // after the run.
     try {
-        const TFlagged own(FSendingOwnLine, kind == TText::OwnLine);
         const TPipeReader::TBusy busy(relay.Reader);
-        FOnOutput(*this, text);
-        relay.SinkLineOpen = !text.ends_with(L'\n');
-        return true;
+        if (!FOnOutput(*this, text, kind) && kind == TOutputKind::Program)
+            relay.Chunker.DropLine();
     } catch (...) {
-        if (!relay.SinkFailure)
-            relay.SinkFailure = std::current_exception();
-        return false;
+        Failed(relay, std::current_exception());
     }
 }
 
-void TConsoleAppRunner::TakeBackOpenLine() noexcept
+void TConsoleAppRunner::Failed(TRelay& relay, std::exception_ptr failure)
 {
-    // A lone CR drops the text of the last line and adds nothing, so it fits where nothing else does.
-    try {
-        FOnOutput(*this, L"\r");
-    } catch (...) {
-        // Refused all the same: the sink's first failure is already kept, and the run goes on.
-    }
+    if (!relay.CallerFailure)
+        relay.CallerFailure = std::move(failure);
+    relay.OpenSince.reset();
 }

@@ -33,116 +33,97 @@ bool HoldsNul(std::string_view bytes) noexcept
 
 void TOutputChunker::Add(std::string_view bytes)
 {
-    const size_t start = FPending.size();
-    FPending += bytes;
-    if (HoldsNul(bytes))
-        FPending.erase(std::remove(FPending.begin() + static_cast<std::ptrdiff_t>(start), FPending.end(), '\0'),
-                       FPending.end());
-    Scan(false);
-}
-
-void TOutputChunker::Scan(bool endOfOutput)
-{
-    // The bytes not yet scanned, line by line. A line that lies whole in them and is ASCII, by far the
-    // most common, is widened straight into the lines; any other goes through the decoder.
-    const std::string_view pending = FPending;
-    const size_t size = pending.size();
-    size_t start = 0;
-    size_t at = FScanned;
-    bool fresh = FScanned == 0;
-    // The bits of the line's bytes scanned so far, all in one.
-    std::uint64_t seen = 0;
-    for (;;) {
-        at = NextLineBreak(pending, at, seen);
-        if (at == size)
-            break;
-        size_t breakLength = 1;
-        bool lineEnd = true;
-        if (pending[at] == '\r') {
-            const std::string_view after = pending.substr(at + 1);
-            if (after.starts_with('\n'))
-                breakLength = 2;
-            else if (after.starts_with("\r\n"))
-                breakLength = 3;
-            else if (after.empty() || after == "\r") {
-                // This may still begin CR LF or CR CR LF; at the end of the output, it ends the line.
-                if (!endOfOutput)
-                    break;
-                breakLength += after.size();
-            } else {
-                lineEnd = false;
-            }
-        }
-        const std::string_view text = pending.substr(start, at - start);
-        // The lines take about as many characters as their bytes: one allocation for them all.
-        if (lineEnd && FLines.empty())
-            FLines.reserve(size - start + 1);
-        if (lineEnd)
-            EndLine(text, fresh && (seen & HighBits) == 0);
-        else
-            ReturnToLineStart();
-        at += breakLength;
-        start = at;
-        fresh = true;
-        seen = 0;
+    std::string withoutNuls;
+    if (HoldsNul(bytes)) {
+        withoutNuls.assign(bytes);
+        withoutNuls.erase(std::remove(withoutNuls.begin(), withoutNuls.end(), '\0'), withoutNuls.end());
+        bytes = withoutNuls;
     }
-    if (!endOfOutput)
-        DecodeLine(pending.substr(start, at - start), false);
-    FPending.erase(0, start);
-    FScanned = at - start;
+    // The text takes about as many characters as the bytes: one allocation for it all.
+    FLines.reserve(FLines.size() + bytes.size() + 2);
+    // Stretch by stretch. One that lies whole in the bytes and is ASCII, by far the most common, is
+    // widened straight into the lines; any other goes through the decoder.
+    for (size_t start = 0;;) {
+        std::uint64_t seen = 0;
+        const size_t at = NextLineBreak(bytes, start, seen);
+        const std::string_view stretch = bytes.substr(start, at - start);
+        if (at == bytes.size()) {
+            Grow(stretch);
+            return;
+        }
+        EndStretch(stretch, (seen & HighBits) == 0);
+        if (bytes[at] == '\n') {
+            if (!std::exchange(FDropping, false))
+                EndLine();
+        } else if (!FDropping) {
+            FLines += L'\r';
+            FLineBegun = FAfterCr = true;
+        }
+        start = at + 1;
+    }
 }
 
-void TOutputChunker::EndLine(std::string_view text, bool plainAscii)
+void TOutputChunker::Grow(std::string_view bytes)
 {
-    if (plainAscii && FShownLength == 0 && !FStale) {
-        const size_t length = FLines.size();
-        FLines.resize(length + text.size());
-        std::copy(text.begin(), text.end(), FLines.begin() + static_cast<std::ptrdiff_t>(length));
+    if (FDropping || bytes.empty())
+        return;
+    FPending += bytes.size();
+    Decode(bytes, false);
+}
+
+void TOutputChunker::EndStretch(std::string_view bytes, bool plainAscii)
+{
+    if (FDropping)
+        return;
+    if (plainAscii && FShown == 0 && FOpen.empty() && FStretch.Kept() == 0) {
+        FLines.append(bytes.begin(), bytes.end());
+        if (!bytes.empty()) {
+            FLineBegun = true;
+            FAfterCr = false;
+        }
     } else {
-        DecodeLine(text, true);
+        Decode(bytes, true);
         Show();
     }
-    FLines += L"\r\n";
-    FLine.Reset();
-    FShownLength = FShownBytes = 0;
+    FStretch.Reset();
+    FShown = 0;
     FStale = false;
+    FPending = 0;
 }
 
-void TOutputChunker::DecodeLine(std::string_view text, bool ended)
+void TOutputChunker::Decode(std::string_view bytes, bool ended)
 {
-    if (FLine.Decode(text, ended) < FShownLength) {
+    std::wstring text;
+    const size_t same = FStretch.Decode(bytes, ended, text);
+    if (same == std::string_view::npos) {
+        FOpen += text;
+    } else if (same >= FShown) {
+        FOpen = text.substr(FShown);
+    } else {
         FStale = true;
-        FShownLength = FShownBytes = 0;
+        FShown = 0;
+        FOpen = std::move(text);
     }
-}
-
-void TOutputChunker::ReturnToLineStart()
-{
-    FStale = FStale || FShownLength > 0;
-    FLine.Reset();
-    FShownLength = FShownBytes = 0;
 }
 
 void TOutputChunker::Show()
 {
-    const std::wstring& text = FLine.Text();
     if (FStale)
-        (FLines += L'\r') += text;
-    else
-        FLines.append(text, FShownLength);
+        FLines += L'\r';
+    FLines += FOpen;
+    if (!FOpen.empty()) {
+        FLineBegun = true;
+        FAfterCr = false;
+    }
+    FShown += FOpen.size();
+    FOpen.clear();
     FStale = false;
-    FShownLength = text.size();
-    FShownBytes = FLine.DecodedBytes();
+    FPending = 0;
 }
 
 std::wstring TOutputChunker::TakeLines()
 {
     return std::exchange(FLines, {});
-}
-
-bool TOutputChunker::HasOpenText() const
-{
-    return FStale ? !FLine.Text().empty() : FLine.Text().size() > FShownLength;
 }
 
 std::wstring TOutputChunker::TakeOpenText()
@@ -154,10 +135,37 @@ std::wstring TOutputChunker::TakeOpenText()
 
 std::wstring TOutputChunker::Finish()
 {
-    Scan(true);
-    if (!FPending.empty() || FShownLength > 0 || FStale)
-        EndLine(FPending, false);
-    FPending.clear();
-    FScanned = 0;
+    if (!FDropping) {
+        Decode({}, true);
+        Show();
+        if (FLineBegun)
+            EndLine();
+    }
+    FStretch.Reset();
+    FShown = 0;
+    FStale = false;
+    FPending = 0;
+    FLineBegun = FAfterCr = FDropping = false;
     return TakeLines();
+}
+
+void TOutputChunker::DropLine() noexcept
+{
+    // A line of which nothing has come yet is not dropped: after a Clear of the log, it may show.
+    if (!FLineBegun && FOpen.empty() && FPending == 0 && FStretch.Kept() == 0 && !FStale)
+        return;
+    FStretch.Reset();
+    FOpen.clear();
+    FShown = 0;
+    FStale = false;
+    FPending = 0;
+    FLineBegun = FAfterCr = false;
+    FDropping = true;
+}
+
+void TOutputChunker::EndLine()
+{
+    // CR LF, of which a CR that went out last may be the first half.
+    FLines += FAfterCr ? L"\n" : L"\r\n";
+    FLineBegun = FAfterCr = false;
 }

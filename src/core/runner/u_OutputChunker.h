@@ -6,53 +6,58 @@
 #include <string_view>
 
 // Cuts a console program's output, as it comes in reads of any size, into the log text the runner's
-// sink gets, so that what the log ends up showing does not depend on where the reads fell. In that
-// text every line break is CR LF, and a lone CR drops the text of the log's last line so far, what
-// follows replacing it.
-// - A line ends at CR LF, CR CR LF or a lone LF; at the end of the output, at a CR too. A CR is held
-//   until the bytes after it tell which it is.
-// - A lone CR goes back to the start of the line: what follows is the line's new text, as a
-//   console's progress shows it. Of a line that ends within what has come, only its last text goes
-//   out.
-// - A line not yet ended shows as far as it has come; that text is provisional. Each line is decoded
-//   in one encoding (TLineDecoder): when more of it comes and changes how the earlier part reads,
-//   the whole line is sent again after a lone CR. A character is never cut.
+// sink gets, so that what the log ends up showing does not depend on where the reads fell.
+// - A line ends at LF, and at the end of the output, and goes out ending in CR LF. CRs go out as
+//   they came: what one does to the line is the log's to say.
+// - Each stretch of a line, from its start or a CR to the next CR or its end, is decoded in one
+//   encoding (TLineDecoder). The text of a stretch not yet ended shows as far as it has come; that
+//   text is provisional: when more of it comes and changes how the earlier part reads, the stretch is
+//   sent again after a CR. A character is never cut.
 // - NUL bytes are dropped.
+// Only what can still show is kept: the text not yet taken, and what a stretch's reading anew needs.
 class TOutputChunker {
 public:
     // ansiCodePage as Windows numbers it, 0 for the system's own.
-    explicit TOutputChunker(unsigned ansiCodePage = 0) : FLine(ansiCodePage) {}
+    explicit TOutputChunker(unsigned ansiCodePage = 0) : FStretch(ansiCodePage) {}
 
     void Add(std::string_view bytes);
-    // The lines ended so far; empty when none is.
+    // The text up to the last line end or CR so far; empty when there is none.
     std::wstring TakeLines();
-    // True when the line not yet ended would show differently from what has gone out of it.
-    bool HasOpenText() const;
+    // True when the stretch not yet ended would show differently from what has gone out of it.
+    bool HasOpenText() const noexcept { return !FOpen.empty(); }
     // The text that brings the shown line up to date.
     std::wstring TakeOpenText();
     // Everything left, at the end of the output: a line that was begun is ended with CR LF.
     std::wstring Finish();
     // Bytes added whose text has not gone out.
-    size_t Pending() const noexcept { return FPending.size() - FShownBytes; }
+    size_t Pending() const noexcept { return FPending; }
+    // The memory held for the line not yet ended, in bytes: its text not yet taken, and what a
+    // reading anew of its last stretch needs.
+    size_t Kept() const noexcept { return FOpen.size() * sizeof(wchar_t) + FStretch.Kept(); }
+    // The line that the text gone out last ends in is not wanted, or the line after it, if it has
+    // begun: it is dropped to its end, and nothing of it kept.
+    void DropLine() noexcept;
 
 private:
-    void Scan(bool endOfOutput);
-    void EndLine(std::string_view text, bool plainAscii);
-    // Decodes the line's text so far; where that reads its shown part anew, the shown line is stale.
-    void DecodeLine(std::string_view text, bool ended);
-    void ReturnToLineStart();
-    // Appends to FLines what makes the log's last line show the decoded text.
+    void Grow(std::string_view bytes);
+    void EndStretch(std::string_view bytes, bool plainAscii);
+    void Decode(std::string_view bytes, bool ended);
+    // Appends the stretch's text not yet gone out to the lines.
     void Show();
+    void EndLine();
 
-    // The line's text since its start or its last lone CR, then the CRs still undecided.
-    std::string FPending;
-    // The bytes at the start of FPending known to hold no CR or LF.
-    size_t FScanned = 0;
-    TLineDecoder FLine;
+    TLineDecoder FStretch;
     std::wstring FLines;
-    // How much of FLine's text the log's last line shows, in characters and in bytes.
-    size_t FShownLength = 0;
-    size_t FShownBytes = 0;
-    // The log's last line shows text that the line's text does not begin with.
+    // The stretch's text not yet gone out: all of it when what went out reads differently now.
+    std::wstring FOpen;
+    // Characters of the stretch's text gone out.
+    size_t FShown = 0;
+    // What went out of the stretch reads differently now: FOpen replaces it after a CR.
     bool FStale = false;
+    size_t FPending = 0;
+    // Text or a CR of the line has gone into the lines.
+    bool FLineBegun = false;
+    // The last that went into the lines is a CR.
+    bool FAfterCr = false;
+    bool FDropping = false;
 };

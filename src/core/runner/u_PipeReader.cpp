@@ -61,9 +61,10 @@ TReadStep ReadStepOf(bool succeeded, DWORD error, DWORD count) noexcept
     return TReadStep::Failed;
 }
 
-TPipeReader::TPipeReader(THandle pipe, size_t bound, TStart start)
+TPipeReader::TPipeReader(THandle pipe, size_t bound, size_t pipeSize, TStart start)
     : FPipe(std::move(pipe)), FStart(std::move(start)), FStarted(NewEvent()), FReadEvent(NewEvent()),
-      FStopEvent(NewEvent()), FRoom(NewEvent(true)), FReady(NewEvent()), FBound(bound), FThread([this] { Work(); })
+      FStopEvent(NewEvent()), FRoom(NewEvent(true)), FReady(NewEvent()), FBound(bound), FPipeSize(pipeSize),
+      FThread([this] { Work(); })
 {
 }
 
@@ -183,8 +184,10 @@ TPipeReader::TRead TPipeReader::Settle(OVERLAPPED& overlapped, bool cancel)
 
 void TPipeReader::ReadLast(std::string& buffer, OVERLAPPED& overlapped)
 {
-    // Everything the program wrote is in the pipe by the time its process has ended; what comes after
-    // is a descendant's.
+    // Everything the program wrote is in the pipe by the time its process has ended, and it cannot have
+    // written more than the pipe's buffer holds without its being read: what comes after is a
+    // descendant's. The count a peek gives may take in the rest of a write still going on (under Wine,
+    // all of it), so no more than the buffer's size is read.
     DWORD available = 0;
     if (!PeekNamedPipe(FPipe.Get(), nullptr, 0, nullptr, &available, nullptr)) {
         const DWORD error = GetLastError();
@@ -193,8 +196,9 @@ void TPipeReader::ReadLast(std::string& buffer, OVERLAPPED& overlapped)
         // Every writer has gone: what is left in the pipe is all there is, and the reads end with it.
         available = MAXDWORD;
     }
-    while (available > 0) {
-        std::optional<TRead> read = Begin(buffer, std::min(available, ReadSize), overlapped);
+    size_t left = std::min<size_t>(available, FPipeSize);
+    while (left > 0) {
+        std::optional<TRead> read = Begin(buffer, static_cast<DWORD>(std::min<size_t>(left, ReadSize)), overlapped);
         // The bytes are there: a pending read completes at once.
         if (!read)
             read = Settle(overlapped, false);
@@ -202,7 +206,7 @@ void TPipeReader::ReadLast(std::string& buffer, OVERLAPPED& overlapped)
             return;
         if (read->Step != TReadStep::Data)
             break;
-        available -= std::min(available, read->Count);
+        left -= std::min<size_t>(left, read->Count);
     }
     Finish();
 }

@@ -30,15 +30,17 @@ TReadStep ReadStepOf(bool succeeded, DWORD error, DWORD count) noexcept;
 // the queue a little later, in far fewer reads, and about as soon as the owner could take it.
 //
 // The reading ends when every writer has closed the pipe, or when the program has ended: what the
-// pipe holds at that moment is its last output, read whatever the bound, and whatever a process it
-// started writes later stays out. The pipe closes with the reading, so that later writes into it fail.
+// pipe holds at that moment is its last output, read whatever the bound but no more than the pipe's
+// buffer holds, and whatever a process it started writes later stays out. The pipe closes with the
+// reading, so that later writes into it fail.
 class TPipeReader {
 public:
     // Starts the program, giving its process.
     using TStart = std::function<THandle()>;
 
-    // pipe must be open for overlapped reads. Raises EConsoleAppRunner when the reading cannot start.
-    TPipeReader(THandle pipe, size_t bound, TStart start);
+    // pipe must be open for overlapped reads, pipeSize the size of the buffer it is written into.
+    // Raises EConsoleAppRunner when the reading cannot start.
+    TPipeReader(THandle pipe, size_t bound, size_t pipeSize, TStart start);
     // Stops the reading and closes the pipe; waits for the start if it is still going on.
     ~TPipeReader();
     TPipeReader(const TPipeReader&) = delete;
@@ -89,7 +91,7 @@ private:
     std::optional<TRead> Begin(std::string& buffer, DWORD size, OVERLAPPED& overlapped);
     // Waits for the read to settle, cancelled first when asked; a cancelled read brought nothing.
     TRead Settle(OVERLAPPED& overlapped, bool cancel);
-    // Reads what the pipe holds now, and no more, and ends the reading.
+    // Reads what the pipe holds now, at most its buffer's size, and ends the reading.
     void ReadLast(std::string& buffer, OVERLAPPED& overlapped);
     // Queues what the read brought; false when it ended the reading.
     bool Keep(const TRead& read, const std::string& buffer);
@@ -109,6 +111,7 @@ private:
     size_t FFrontTaken = 0; // bytes of the oldest block already taken
     size_t FQueued = 0;
     size_t FBound;
+    size_t FPipeSize;
     // The states of FRoom and FReady, changed under FLock.
     bool FRoomSignalled = true;
     bool FReadySignalled = false;

@@ -102,9 +102,13 @@ void TMemo::Clear()
     FAccessibility.ReportSelection();
 }
 
-void TMemo::Append(const std::wstring& text, TRoom room)
+bool TMemo::Append(const std::wstring& text, TOutputKind kind)
 {
-    const TPosition from = FModel.Append(text, room == TRoom::UseReserve ? 0 : Reserve);
+    const size_t length = FModel.Length();
+    const TPosition from = FModel.Append(text, kind);
+    // A full log drops the tool's text: nothing to measure or to show.
+    if (from == FModel.End() && FModel.Length() == length)
+        return !FModel.Full();
     // Only the new text is measured: from where it starts on its line, and the lines after it. The
     // horizontal range keeps the width of a line that a lone CR replaced.
     for (size_t line = from.Line; line < FModel.LineCount(); ++line) {
@@ -121,6 +125,7 @@ void TMemo::Append(const std::wstring& text, TRoom room)
         FTopLine = std::max(0, LineCount() - VisibleLines());
     ScheduleRedraw();
     FAccessibility.TextChanged();
+    return !FModel.Full();
 }
 
 void TMemo::ScheduleRedraw()

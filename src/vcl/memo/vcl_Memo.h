@@ -29,17 +29,12 @@ public:
     TMemo(const TControlDescription& description, const TCreateContext& context);
     ~TMemo() override;
 
-    // The last few characters of the capacity are kept back from ordinary appends, so that a line that
-    // closes the text (the exit line of a run) still fits once the rest is full.
-    enum class TRoom { KeepReserve, UseReserve };
-    static constexpr size_t Reserve = 64;
-
     void Clear();
-    // Adds log text at the end, as the text model takes it (CR LF ends a line, a lone CR replaces the
-    // last line's text). While the view shows the last line, it goes on showing it; once the user has
-    // scrolled up, the view stays where it is. Raises Exception when the memo cannot hold it, leaving
-    // the memo as it was.
-    void Append(const std::wstring& text, TRoom room = TRoom::KeepReserve);
+    // Adds log text at the end, as the text model takes it (a line ends at LF, a CR followed by text
+    // replaces the last line's text, and a full log takes none of the program's text until it is
+    // cleared). While the view shows the last line, it goes on showing it; once the user has scrolled
+    // up, the view stays where it is. Gives false once the log is full.
+    bool Append(const std::wstring& text, TOutputKind kind = TOutputKind::Program);
     // Draws at once what a redraw that is due would draw, scroll bars included: the end of a run shows
     // its last line without waiting for the next redraw.
     void Update();

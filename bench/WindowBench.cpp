@@ -1,5 +1,6 @@
 #include "WindowBench.h"
 
+#include "ResponsivenessProbe.h"
 #include "u_ProgramFolder.h"
 #include "vcl_Application.h"
 
@@ -16,45 +17,6 @@ namespace {
 
 // Past the log's redraw delay of 50 ms, a picture that the screen still shows is the one it keeps.
 constexpr std::chrono::milliseconds Settle{150};
-
-// Sends an empty message to the window again and again from another thread, and keeps the longest
-// time one took to be served.
-class TResponsivenessProbe {
-public:
-    explicit TResponsivenessProbe(HWND window)
-        : FThread([this, window] {
-              while (!FStop) {
-                  const auto sent = Clock::now();
-                  DWORD_PTR result = 0;
-                  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
-                  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
-                  FLongestMs = std::max(FLongestMs.load(), ms);
-                  Sleep(5);
-              }
-              FDone = true;
-          })
-    {
-    }
-    ~TResponsivenessProbe()
-    {
-        // The probe's last message waits for this thread to serve it.
-        FStop = true;
-        while (!FDone) {
-            Application().ProcessMessages();
-            Sleep(1);
-        }
-        FThread.join();
-    }
-    TResponsivenessProbe(const TResponsivenessProbe&) = delete;
-    TResponsivenessProbe& operator=(const TResponsivenessProbe&) = delete;
-    double LongestMs() const { return FLongestMs; }
-
-private:
-    std::atomic<bool> FStop{false};
-    std::atomic<bool> FDone{false};
-    std::atomic<double> FLongestMs{0};
-    std::thread FThread;
-};
 
 // What the screen shows of a window's client area.
 std::vector<std::uint32_t> OnScreen(HWND window)

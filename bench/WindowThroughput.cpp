@@ -10,10 +10,11 @@
 // first run in a process (this one's, and that of each of a few processes that it starts with
 // --first-run) beside the later ones. Then the longest wait of the tool on a write while a modal loop
 // is open for 3 s, the peak memory per million characters of the log, the time of F3 over a full log,
-// UI Automation's calls over a full log, and the size of Pellwick.exe; and output at the edges
-// (BoundedOutput).
+// UI Automation's calls over a full log, the longest wait of the window while a full log is saved
+// during a run, and the size of Pellwick.exe; and output at the edges (BoundedOutput).
 #include "BoundedOutput.h"
 #include "FullLogAutomation.h"
+#include "SaveWait.h"
 #include "WindowBench.h"
 #include "u_ProgramFolder.h"
 #include "vcl_Application.h"
@@ -328,6 +329,7 @@ void MeasureBesidesThroughput(TfrmMain& form, double committedAtStart)
 
     FindAgainSeconds(form).Print();
     PrintFullLogAutomation(form, FindRounds);
+    PrintSaveWait(form);
 
     const std::wstring folder = ProgramFolder();
     const std::wstring exe = folder.substr(0, folder.find_last_of(L'\\', folder.size() - 2) + 1) + L"Pellwick.exe";

@@ -7,6 +7,7 @@
 #include "u_SystemText.h"
 #include "u_TextCodec.h"
 #include "u_TextFile.h"
+#include "u_TextSave.h"
 #include "WindowQueries.h"
 
 #include <windows.h>
@@ -91,6 +92,14 @@ const TFailureCase FailureCases[] = {
     {"FolderMissing", L"missing\\Pellwick.log.txt", ERROR_PATH_NOT_FOUND},
     // The text is written in full before the rename fails: its file must go too.
     {"TargetIsAFolder", L"folder", ERROR_ACCESS_DENIED},
+    // A device's name, which the system would open as the device, or make a file that no program
+    // can open or delete.
+    {"Nul", L"NUL", ERROR_INVALID_NAME},
+    {"ConWithExtension", L"con.txt", ERROR_INVALID_NAME},
+    {"AuxLowerCase", L"aux", ERROR_INVALID_NAME},
+    {"Com1WithExtension", L"COM1.log", ERROR_INVALID_NAME},
+    {"PrnWithExtension", L"prn.txt", ERROR_INVALID_NAME},
+    {"LptTrailingDotsAndBlanks", L"Lpt9 .log. .", ERROR_INVALID_NAME},
 };
 
 class SaveTextFileFailure : public ::testing::TestWithParam<TFailureCase> {};
@@ -113,6 +122,118 @@ TEST_P(SaveTextFileFailure, SaysWhyWithThePathAndLeavesNoFile)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveTextFileFailure, ::testing::ValuesIn(FailureCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// Names the system takes, which a save must take too.
+struct TNameCase {
+    const char* Name;
+    std::wstring FileName;
+};
+
+void PrintTo(const TNameCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TNameCase NameCases[] = {
+    {"LongestName", std::wstring(251, L'n') + L".txt"},
+    {"NameOf247", std::wstring(243, L'n') + L".txt"},
+    {"LongNameWithoutExtension", std::wstring(255, L'n')},
+    {"LikeADeviceButNone", L"console.nul.txt"},
+    {"DotsAndBlanksInside", L"a . b..log"},
+    {"LongUnicodeName", std::wstring(80, L'\u00e9') + L".txt"},
+};
+
+class SaveTextFileName : public ::testing::TestWithParam<TNameCase> {};
+
+TEST_P(SaveTextFileName, SavesUnderThatNameAndLeavesNoOtherFile)
+{
+    const TTempFolder temp;
+    const std::wstring path = temp.Path() + GetParam().FileName;
+    SaveTextFile(TextOf(NonAsciiLines), path);
+    EXPECT_EQ(ReadFileBytes(path), NonAsciiBytes);
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::wstring>{GetParam().FileName});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveTextFileName, ::testing::ValuesIn(NameCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// What the log's owner does to the text while a save of it goes on, on the save's own thread.
+struct TChangeCase {
+    const char* Name;
+    const wchar_t* EndOfText; // after the lines that the save finds
+    void (*Change)(TTextSave& save, TMemoText& text, int round);
+};
+
+void PrintTo(const TChangeCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TChangeCase ChangeCases[] = {
+    {"Nothing", L"", [](TTextSave&, TMemoText&, int) {}},
+    {"LinesFollow", L"last", [](TTextSave&, TMemoText& text, int round) {
+         text.Append(L"\r\nline " + std::to_wstring(round) + std::wstring(500, L'+'));
+     }},
+    {"LastLineRewritten", L"progress", [](TTextSave&, TMemoText& text, int round) {
+         text.Append(L"\rprogress " + std::to_wstring(round));
+     }},
+    {"ClearedThenFilled", L"last", [](TTextSave& save, TMemoText& text, int round) {
+         if (round == 0)
+             save.Clear(text);
+         text.Append(std::wstring(500, L'-') + L"\r\n");
+     }},
+    {"ClearedAgainAndAgain", L"", [](TTextSave& save, TMemoText& text, int round) {
+         save.Clear(text);
+         text.Append(L"cleared " + std::to_wstring(round) + L"\r\nand filled\rover");
+     }},
+};
+
+class TextSaveTable : public ::testing::TestWithParam<TChangeCase> {};
+
+// The file holds what the text held when the save began, however the text changed meanwhile.
+TEST_P(TextSaveTable, SavesTheTextAsItWasAtTheStart)
+{
+    const TChangeCase& c = GetParam();
+    const TTempFolder temp;
+    const std::wstring path = temp.Path() + L"Pellwick.log.txt";
+    std::wstring content;
+    for (int line = 0; line < 20'000; ++line)
+        content += L"line " + std::to_wstring(line) + L" \u00e9\U0001F600 " + std::wstring(400, L'x') + L"\r\n";
+    content += c.EndOfText;
+    TMemoText text;
+    text.Append(content);
+    const std::string expected = ToUtf8(content);
+
+    const THandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    TTextSave save(text, path, [event = ended.Get()] { SetEvent(event); });
+    int rounds = 0;
+    while (WaitForSingleObject(ended.Get(), 0) == WAIT_TIMEOUT && rounds < 1'000'000) {
+        const TTextSave::TChange change(&save);
+        c.Change(save, text, rounds++);
+    }
+    save.Finish();
+    EXPECT_EQ(ReadFileBytes(path), expected) << rounds << " changes during the save";
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::wstring>{L"Pellwick.log.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextSaveTable, ::testing::ValuesIn(ChangeCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST(TextSave, RaisesWhatTheSaveFailedWith)
+{
+    const TTempFolder temp;
+    TMemoText text;
+    text.Append(L"log");
+    TTextSave save(text, temp.Path() + L"nul.txt", [] {});
+    try {
+        save.Finish();
+        FAIL() << "saved";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), L"Cannot save " + temp.Path() + L"nul.txt: " +
+                                       SystemErrorText(ERROR_INVALID_NAME, temp.Path() + L"nul.txt"));
+    }
+    EXPECT_TRUE(FolderNames(temp.Path()).empty());
+}
 
 std::string SaveFailure(const std::wstring& path)
 {
@@ -273,6 +394,7 @@ TEST_P(LogSaveTable, SavesTheLogBesideTheShownPagesFile)
         seen = catcher.Seen();
     }
     ASSERT_EQ(seen.size(), 1u);
+    LetTheSaveEnd();
     EXPECT_EQ(ReadFileBytes(Temp.Path() + c.SavedIn + L"Pellwick.log.txt"), NonAsciiBytes);
 }
 
@@ -301,8 +423,27 @@ TEST_F(LogSaveTest, SavingDuringARunSavesWhatTheLogHoldsThen)
     Click(Form->btnRun);
     HoldCtrl(false);
     user.join();
+    LetTheSaveEnd();
     EXPECT_EQ(ReadFileBytes(saved), ToUtf8(before));
     EXPECT_EQ(Form->mmoLog.Line(2), L"after the save");
+}
+
+// The save ends on a thread of its own: its failure is reported on the window's, once it is known.
+TEST_F(LogSaveTest, AFailedSaveIsReportedWhenItEnds)
+{
+    const std::wstring path = Temp.Path() + L"missing\\Pellwick.log.txt";
+    Form->mmoLog.Append(L"log");
+    std::vector<TDialogCatcher::TSeen> seen;
+    {
+        const TDialogCatcher catcher;
+        Form->mmoLog.SaveTo(path);
+        EXPECT_TRUE(Form->mmoLog.Saving());
+        LetTheSaveEnd();
+        seen = catcher.Seen();
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Text, L"Cannot save " + path + L": " + SystemErrorText(ERROR_PATH_NOT_FOUND, path) + L".");
+    EXPECT_FALSE(FileExists(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogSaveTable, ::testing::ValuesIn(SaveCases),

@@ -29,11 +29,21 @@ protected:
     }
 
     // In a field or a result, "{app}" stands for the program folder, "{temp}" for the folder above it,
-    // "{drive}" for its drive root.
+    // "{drive}" for its drive root, "{long}" for a relative folder path longer than any command line.
     std::wstring Expand(std::wstring text) const
     {
-        return ExpandNames(std::move(text),
-                           {{L"{app}", App}, {L"{temp}", Temp.Path()}, {L"{drive}", App.substr(0, 3)}});
+        return ExpandNames(std::move(text), {{L"{app}", App},
+                                             {L"{temp}", Temp.Path()},
+                                             {L"{drive}", App.substr(0, 3)},
+                                             {L"{long}", LongFolder()}});
+    }
+
+    static std::wstring LongFolder()
+    {
+        std::wstring folder;
+        while (folder.size() <= 32'767)
+            folder += std::wstring(199, L'x') + L'\\';
+        return folder;
     }
 
     TTempFolder Temp;
@@ -131,6 +141,64 @@ const TRequestCase RequestCases[] = {
     {"PackOutputEndingInBackslash", 1, L"", L"", L"components", L"out\\", 0, Expect::Message, NoOutFile},
     {"PackOutputAbsoluteFolder", 1, L"", L"", L"components", L"{app}components\\", 0, Expect::Message, NoOutFile},
     {"PackOutputDriveOnly", 1, L"", L"", L"components", L"C:", 0, Expect::Message, NoOutFile},
+    // A command line the system would cut: the message of the field with the longer path.
+    {"UnpackLineTooLong", 0, L"dbRoot.v5", L"{long}out", L"", L"", 0, Expect::Message, NoOutFolder},
+    {"PackLineTooLong", 1, L"", L"", L"components", L"{long}new.v5", 0, Expect::Message, NoOutFile},
+    // Devices are no files or folders, whatever their case, extension, trailing dots or blanks.
+    {"UnpackInputNul", 0, L"NUL", L"out", L"", L"", 0, Expect::Message, NoInput},
+    {"UnpackInputCon", 0, L"CON", L"out", L"", L"", 0, Expect::Message, NoInput},
+    {"UnpackInputCom1", 0, L"COM1", L"out", L"", L"", 0, Expect::Message, NoInput},
+    {"UnpackInputNulWithExtension", 0, L"nul.v5", L"out", L"", L"", 0, Expect::Message, NoInput},
+    {"UnpackInputDeviceTrailingDotsAndBlanks", 0, L"{app}Aux . v5. .", L"out", L"", L"", 0, Expect::Message, NoInput},
+    {"UnpackInputDeviceNamespace", 0, L"\\\\.\\NUL", L"out", L"", L"", 0, Expect::Message, NoInput},
+    {"UnpackInputDriveRelativeDevice", 0, L"C:nul", L"out", L"", L"", 0, Expect::Message, NoInput},
+    {"UnpackInputFileInDeviceNamespace", 0, L"\\\\.\\{app}dbRoot.v5", L"out", L"", L"", 0, Expect::Params,
+     L"unpack \\\\.\\{app}dbRoot.v5 {app}out\\"},
+    {"UnpackOutputNul", 0, L"dbRoot.v5", L"NUL", L"", L"", 0, Expect::Message, NoOutFolder},
+    {"UnpackOutputComInFolder", 0, L"dbRoot.v5", L"out\\com9.bin\\", L"", L"", 0, Expect::Message, NoOutFolder},
+    {"UnpackOutputPhysicalDrive", 0, L"dbRoot.v5", L"\\\\.\\PhysicalDrive0", L"", L"", 0, Expect::Message, NoOutFolder},
+    {"UnpackOutputGlobalRoot", 0, L"dbRoot.v5", L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1", L"", L"", 0,
+     Expect::Message, NoOutFolder},
+    {"PackOutputNul", 1, L"", L"", L"components", L"NUL", 0, Expect::Message, NoOutFile},
+    {"PackOutputConWithExtension", 1, L"", L"", L"components", L"con.bin", 0, Expect::Message, NoOutFile},
+    {"PackOutputLpt1Xml", 1, L"", L"", L"components", L"D:\\x\\LPT1.xml", 0, Expect::Message, NoOutFile},
+    {"PackOutputPrnBlankBeforeExtension", 1, L"", L"", L"components", L"prn .xml", 0, Expect::Message, NoOutFile},
+    {"PackOutputDeviceNamespace", 1, L"", L"", L"components", L"\\\\.\\NUL", 0, Expect::Message, NoOutFile},
+    {"PackOutputLiteralDeviceName", 1, L"", L"", L"components", L"\\\\?\\D:\\x\\aux", 0, Expect::Message, NoOutFile},
+    {"PackInputNul", 1, L"", L"", L"nul", L"new.v5", 0, Expect::Message, NoComponents},
+    {"PackInputDeviceNamespace", 1, L"", L"", L"\\\\.\\COM1", L"new.v5", 0, Expect::Message, NoComponents},
+    {"NamesLikeDevicesAreFiles", 1, L"", L"", L"components", L"D:\\console\\COM10.nul", 0, Expect::Params,
+     L"pack --xml {app}components\\ D:\\console\\COM10.nul"},
+    {"NamesLikeDevicesAreFilesToo", 1, L"", L"", L"components", L"D:\\lpt0\\nul1.bin", 0, Expect::Params,
+     L"pack --xml {app}components\\ D:\\lpt0\\nul1.bin"},
+    // Pack never writes into the folder it reads.
+    {"PackOutputIsInputFolder", 1, L"", L"", L"components", L"components", 0, Expect::Message, NoOutFile},
+    {"PackOutputInInputFolder", 1, L"", L"", L"components", L"components\\packed.bin", 0, Expect::Message, NoOutFile},
+    {"PackOutputOnComponentOtherCase", 1, L"", L"", L"components\\", L"COMPONENTS\\c1", 0, Expect::Message, NoOutFile},
+    {"PackOutputDeepInInputFolder", 1, L"", L"", L"{app}components", L".\\x\\..\\Components\\sub\\x.bin", 0,
+     Expect::Message, NoOutFile},
+    {"PackOutputLiteralInInputFolder", 1, L"", L"", L"components", L"\\\\?\\{app}components\\x.bin", 0,
+     Expect::Message, NoOutFile},
+    {"PackOutputBesideInputFolder", 1, L"", L"", L"components", L"components.bin", 0, Expect::Params,
+     L"pack --xml {app}components\\ {app}components.bin"},
+    // An alternate stream is no packer file and no folder.
+    {"UnpackInputStream", 0, L"dbRoot.v5:meta", L"out", L"", L"", 0, Expect::Message, NoInput},
+    {"UnpackOutputStream", 0, L"dbRoot.v5", L"out:x", L"", L"", 0, Expect::Message, NoOutFolder},
+    {"PackOutputStream", 1, L"", L"", L"components", L"packed.bin:meta", 0, Expect::Message, NoOutFile},
+    {"PackOutputStreamAfterDrive", 1, L"", L"", L"components", L"D:\\packed.bin::$DATA", 0, Expect::Message, NoOutFile},
+    {"PackInputStream", 1, L"", L"", L"components:x", L"new.v5", 0, Expect::Message, NoComponents},
+    {"PackOutputDriveRelative", 1, L"", L"", L"components", L"Z:packed.bin", 0, Expect::Params,
+     L"pack --xml {app}components\\ Z:\\packed.bin"},
+    // A "\\?\" path is literal: passed on as it stands.
+    {"LiteralUncKeepsShare", 0, L"dbRoot.v5", L"\\\\?\\UNC\\srv\\share\\..\\x", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 \\\\?\\UNC\\srv\\share\\..\\x\\"},
+    {"LiteralDriveKeepsDots", 1, L"", L"", L"components", L"\\\\?\\D:\\a\\.\\b\\..\\new.v5", 0, Expect::Params,
+     L"pack --xml {app}components\\ \\\\?\\D:\\a\\.\\b\\..\\new.v5"},
+    // Unicode's white space is trimmed as blanks are.
+    {"TrimsUnicodeWhiteSpace", 0, L"\u00a0dbRoot.v5\u3000", L"\u2003out\u00a0\u202f", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 {app}out\\"},
+    {"PackTrimsUnicodeWhiteSpace", 1, L"", L"", L"\u2028components\u205f", L"\u1680new.v5\u0085", 0, Expect::Params,
+     L"pack --xml {app}components\\ {app}new.v5"},
     // The type is decided before any field is looked at; unknown pages and types are internal errors.
     {"PackNoTypeSelected", 1, L"", L"", L"", L"", -1, Expect::Assertion, nullptr},
     {"PackTypeOutOfRange", 1, L"", L"", L"components", L"new.v5", 2, Expect::Assertion, nullptr},
@@ -242,6 +310,40 @@ TEST(ResolvePaths, FolderAndFileAgainstProgramFolder)
     EXPECT_EQ(ResolveFile(app, L"E:dbRoot.v5"), L"E:\\dbRoot.v5");
     EXPECT_EQ(ResolveFile(L"\\\\host\\share\\app\\", L"\\x\\y.v5"), L"\\\\host\\share\\x\\y.v5");
     EXPECT_THROW(ResolveFile(app, L""), EAssertionFailed);
+}
+
+TEST(ResolvePaths, LiteralProgramFolderKeepsItsRoot)
+{
+    const std::wstring unc = L"\\\\?\\UNC\\server\\share\\app\\";
+    EXPECT_EQ(ResolveFolder(unc, L"\\x"), L"\\\\?\\UNC\\server\\share\\x\\");
+    EXPECT_EQ(ResolveFolder(unc, L"..\\..\\..\\y"), L"\\\\?\\UNC\\server\\share\\y\\");
+    EXPECT_EQ(ResolveFolder(L"\\\\?\\C:\\app\\", L"\\x"), L"\\\\?\\C:\\x\\");
+    EXPECT_EQ(ResolveFolder(L"\\\\.\\C:\\app\\", L"..\\.."), L"\\\\.\\C:\\");
+    EXPECT_EQ(ResolveFile(L"C:\\app\\", L"\\\\?\\UNC\\s\\h\\..\\f.v5"), L"\\\\?\\UNC\\s\\h\\..\\f.v5");
+}
+
+// The longest line the system takes whole starts the tool; one character more, and the field with
+// the longer path gets its message.
+TEST_F(RunRequestTest, CommandLineAtTheSystemsLimit)
+{
+    const std::wstring tool = App + L"PellwickPy\\PellwickPy.exe";
+    const std::wstring fixed = L"\"" + tool + L"\" unpack " + App + L"dbRoot.v5 " + App;
+    for (const size_t length : {size_t{32'766}, size_t{32'767}}) {
+        std::wstring folder;
+        while (fixed.size() + folder.size() + 200 < length)
+            folder += std::wstring(199, L'y') + L'\\';
+        folder += std::wstring(length - fixed.size() - folder.size() - 1, L'z');
+        ASSERT_EQ(fixed.size() + folder.size() + 1, length);
+        const TRunOutcome outcome = DecideRun({App, 0, L"dbRoot.v5", folder, L"", L"", 0});
+        if (length == 32'766) {
+            ASSERT_TRUE(std::holds_alternative<TToolCommand>(outcome));
+            EXPECT_EQ(std::get<TToolCommand>(outcome).Params, L"unpack " + App + L"dbRoot.v5 " + App + folder + L'\\');
+        } else {
+            ASSERT_TRUE(std::holds_alternative<TUserMessage>(outcome));
+            EXPECT_EQ(std::get<TUserMessage>(outcome).Text, NoOutFolder);
+            EXPECT_EQ(std::get<TUserMessage>(outcome).Field, TRequestField::UnpackOutput);
+        }
+    }
 }
 
 } // namespace

@@ -26,3 +26,8 @@ std::wstring QuoteArgument(const std::wstring& argument)
     quoted += L'"';
     return quoted;
 }
+
+std::wstring ProgramCommandLine(const std::wstring& program, const std::wstring& params)
+{
+    return L"\"" + program + L"\" " + params;
+}

@@ -2,7 +2,8 @@
 
 #include <string>
 
-// Existence tests on absolute paths, long ones included.
+// Existence tests on absolute paths, long ones included. A file is a regular file on a disk, never a
+// device.
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
 

@@ -1,35 +1,83 @@
 #include "u_RunRequest.h"
 
 #include "u_CommandLine.h"
+#include "u_DevicePath.h"
 #include "u_Exception.h"
 #include "u_FieldPath.h"
 #include "u_FileSystem.h"
 #include "u_PathCombine.h"
+#include "u_PathCompare.h"
 
 namespace {
 
 const wchar_t ToolRelativePath[] = L"PellwickPy\\PellwickPy.exe";
 
+const wchar_t NoUnpackInput[] = L"Please, select input dbRoot.v5 file first!";
+const wchar_t NoUnpackOutput[] = L"Please, set output folder first!";
+const wchar_t NoPackInput[] = L"Please, set folder with components first!";
+const wchar_t NoPackOutput[] = L"Please, set output file name first!";
+
+// A colon past the drive's ("C:", or "C:" after "\\?\") opens an alternate stream of a file, which
+// holds no packer file and no components.
+bool HasStreamColon(const std::wstring& path)
+{
+    const size_t drive = path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\") ? 5 : 1;
+    const size_t colon = path.find(L':');
+    return colon != std::wstring::npos && (colon != drive || path.find(L':', colon + 1) != std::wstring::npos);
+}
+
 // A file field that ends where a file's name would begin names a folder or a drive, never a file.
 bool NamesAFile(const std::wstring& path)
 {
-    return !path.empty() && !path.ends_with(L'\\') && !path.ends_with(L':');
+    return !path.empty() && !path.ends_with(L'\\') && !path.ends_with(L':') && !HasStreamColon(path);
+}
+
+// A folder field's path, made absolute; empty where the field names no folder: nothing, a stream or
+// a device.
+std::wstring FolderOfField(const std::wstring& appDir, const std::wstring& text)
+{
+    const std::wstring typed = FieldPath(text);
+    if (typed.empty() || HasStreamColon(typed))
+        return {};
+    std::wstring folder = ResolveFolder(appDir, typed);
+    return NamesDevice(folder) ? std::wstring() : folder;
+}
+
+// A file field's path, made absolute; empty where the field names no file: nothing, a folder, a
+// drive, a stream or a device.
+std::wstring FileOfField(const std::wstring& appDir, const std::wstring& text)
+{
+    const std::wstring typed = FieldPath(text);
+    if (!NamesAFile(typed))
+        return {};
+    std::wstring file = ResolveFile(appDir, typed);
+    return NamesDevice(file) ? std::wstring() : file;
+}
+
+// The command, or where it can't be started whole, the message of the field with the longer path:
+// the system would cut the line, and the tool read another path than the one shown.
+TRunOutcome Fitting(TToolCommand command, const std::wstring& first, const TUserMessage& firstMessage,
+                    const std::wstring& second, const TUserMessage& secondMessage)
+{
+    if (ProgramCommandLine(command.ToolPath, command.Params).size() <= MaxCommandLineLength)
+        return command;
+    return QuoteArgument(second).size() > QuoteArgument(first).size() ? secondMessage : firstMessage;
 }
 
 TRunOutcome DecideUnpack(const TRunRequest& request, TToolCommand command)
 {
-    const std::wstring typed = FieldPath(request.UnpackInput);
-    const std::wstring input = NamesAFile(typed) ? ResolveFile(request.AppDir, typed) : std::wstring();
+    const TUserMessage noInput{NoUnpackInput, TRequestField::UnpackInput};
+    const TUserMessage noOutput{NoUnpackOutput, TRequestField::UnpackOutput};
+    const std::wstring input = FileOfField(request.AppDir, request.UnpackInput);
     if (!FileExists(input))
-        return TUserMessage{L"Please, select input dbRoot.v5 file first!", TRequestField::UnpackInput};
+        return noInput;
 
-    const std::wstring output = FieldPath(request.UnpackOutput);
+    const std::wstring output = FolderOfField(request.AppDir, request.UnpackOutput);
     if (output.empty())
-        return TUserMessage{L"Please, set output folder first!", TRequestField::UnpackOutput};
+        return noOutput;
 
-    command.Params =
-        L"unpack " + QuoteArgument(input) + L' ' + QuoteArgument(ResolveFolder(request.AppDir, output));
-    return command;
+    command.Params = L"unpack " + QuoteArgument(input) + L' ' + QuoteArgument(output);
+    return Fitting(std::move(command), input, noInput, output, noOutput);
 }
 
 TRunOutcome DecidePack(const TRunRequest& request, TToolCommand command)
@@ -46,18 +94,21 @@ TRunOutcome DecidePack(const TRunRequest& request, TToolCommand command)
         AssertionFailure();
     }
 
-    const std::wstring typed = FieldPath(request.PackOutput);
-    if (!NamesAFile(typed))
-        return TUserMessage{L"Please, set output file name first!", TRequestField::PackOutput};
-    const std::wstring output = ResolveFile(request.AppDir, typed);
+    const TUserMessage noOutput{NoPackOutput, TRequestField::PackOutput};
+    const TUserMessage noInput{NoPackInput, TRequestField::PackInput};
+    const std::wstring output = FileOfField(request.AppDir, request.PackOutput);
+    if (output.empty())
+        return noOutput;
 
-    const std::wstring input = FieldPath(request.PackInput);
-    if (input.empty() || !FolderExists(ResolveFolder(request.AppDir, input)))
-        return TUserMessage{L"Please, set folder with components first!", TRequestField::PackInput};
+    const std::wstring input = FolderOfField(request.AppDir, request.PackInput);
+    if (input.empty() || !FolderExists(input))
+        return noInput;
+    // The tool would write into the folder it reads, or over a component it has yet to read.
+    if (IsInFolder(output, input))
+        return noOutput;
 
-    command.Params = L"pack " + typeSwitch + L' ' + QuoteArgument(ResolveFolder(request.AppDir, input)) + L' ' +
-                     QuoteArgument(output);
-    return command;
+    command.Params = L"pack " + typeSwitch + L' ' + QuoteArgument(input) + L' ' + QuoteArgument(output);
+    return Fitting(std::move(command), output, noOutput, input, noInput);
 }
 
 } // namespace

@@ -32,7 +32,10 @@ struct TToolCommand {
 using TRunOutcome = std::variant<TUserMessage, TToolCommand>;
 
 // Decides a Run request. An impossible request (a page or type that does not exist) raises
-// EAssertionFailed; a file field that names a folder or a drive gets that field's message.
+// EAssertionFailed. A field gets its message where it names what it can't take: a file field a
+// folder or a drive, any field a device or a file's alternate stream, the Pack output a place in the
+// Pack input folder; and the field with the longer path gets its message where the tool's command
+// line would be too long for the system to pass on whole.
 TRunOutcome DecideRun(const TRunRequest& request);
 
 // A folder typed by the user, made absolute against appDir; always ends in "\".

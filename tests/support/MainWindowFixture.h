@@ -90,6 +90,16 @@ protected:
         Application().ProcessMessages();
     }
 
+    // A save of the log goes on on a thread of its own; this waits for its end, as the window hears of it.
+    void LetTheSaveEnd()
+    {
+        for (int waited = 0; waited < 30'000 && Form->mmoLog.Saving(); waited += 5) {
+            Application().ProcessMessages();
+            Sleep(5);
+        }
+        ASSERT_FALSE(Form->mmoLog.Saving()) << "the save went on for 30 s";
+    }
+
     // Does something from another thread after a pause, as a user acting during a run.
     static std::thread Later(DWORD ms, std::function<void()> action)
     {

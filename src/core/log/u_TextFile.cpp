@@ -1,5 +1,6 @@
 #include "u_TextFile.h"
 
+#include "u_DevicePath.h"
 #include "u_Exception.h"
 #include "u_FileReplace.h"
 #include "u_FileSystem.h"
@@ -18,13 +19,30 @@ namespace {
     throw Exception(L"Cannot save " + path + L": " + SystemErrorText(error, path));
 }
 
+// The system opens a device for a reserved name wherever a path ends in one, and the "\\?\" form
+// that the save goes through would make a file that most programs can neither open nor delete.
+void RefuseDeviceName(const std::wstring& path)
+{
+    if (NamesDevice(path))
+        RaiseSaveError(path, ERROR_INVALID_NAME);
+}
+
+// A name of its own in the target's folder, short whatever the target's name: any name that the
+// system takes can be saved.
+std::wstring TemporaryPath(const std::wstring& target, unsigned attempt)
+{
+    const size_t folderEnd = target.find_last_of(L'\\');
+    const std::wstring folder = folderEnd == std::wstring::npos ? std::wstring() : target.substr(0, folderEnd + 1);
+    return folder + L"~Pellwick-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
+}
+
 // A file of our own making beside the target, deleted unless it has taken the target's place.
 class TTemporaryFile {
 public:
     explicit TTemporaryFile(const std::wstring& target) : FTarget(target)
     {
         for (unsigned attempt = 0;; ++attempt) {
-            FPath = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
+            FPath = TemporaryPath(target, attempt);
             FFile.Reset(CreateFileW(ExtendedLengthPath(FPath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
             if (FFile.IsOpen())
@@ -76,29 +94,46 @@ constexpr size_t FlushBytes = 1u << 20;
 
 } // namespace
 
-void SaveTextFile(const TMemoText& text, const std::wstring& path)
+void AppendUtf8Piece(std::string& bytes, std::wstring_view line, TSavePosition& at)
 {
+    if (at.Column == 0 && at.Line > 0)
+        bytes += "\r\n";
+    size_t length = std::min(line.size() - at.Column, PieceLength);
+    // A pair of surrogates is converted whole.
+    if (at.Column + length < line.size() && IsHighSurrogate(line[at.Column + length - 1]))
+        --length;
+    bytes += ToUtf8(line.substr(at.Column, length));
+    at.Column += length;
+    if (at.Column == line.size())
+        at = {at.Line + 1, 0};
+}
+
+void SaveTextPieces(const std::function<bool(std::string& bytes)>& nextPiece, const std::wstring& path)
+{
+    RefuseDeviceName(path);
     if (const DWORD refusal = ReplaceRefusal(path))
         RaiseSaveError(path, refusal);
     TTemporaryFile file(path);
     std::string bytes;
-    for (size_t line = 0; line < text.LineCount(); ++line) {
-        if (line > 0)
-            bytes += "\r\n";
-        std::wstring_view rest = text.Line(line);
-        while (!rest.empty()) {
-            size_t length = std::min(rest.size(), PieceLength);
-            // A pair of surrogates is converted whole.
-            if (length < rest.size() && IsHighSurrogate(rest[length - 1]))
-                --length;
-            bytes += ToUtf8(rest.substr(0, length));
-            rest.remove_prefix(length);
-            if (bytes.size() >= FlushBytes) {
-                file.Write(bytes);
-                bytes.clear();
-            }
+    while (nextPiece(bytes)) {
+        if (bytes.size() >= FlushBytes) {
+            file.Write(bytes);
+            bytes.clear();
         }
     }
     file.Write(bytes);
     file.Replace();
+}
+
+void SaveTextFile(const TMemoText& text, const std::wstring& path)
+{
+    TSavePosition at;
+    SaveTextPieces(
+        [&text, &at](std::string& bytes) {
+            if (at.Line >= text.LineCount())
+                return false;
+            AppendUtf8Piece(bytes, text.Line(at.Line), at);
+            return true;
+        },
+        path);
 }

@@ -1,5 +1,6 @@
 #include "u_ProgramStart.h"
 
+#include "u_CommandLine.h"
 #include "u_ConsoleAppRunnerError.h"
 #include "u_Owned.h"
 
@@ -51,7 +52,7 @@ THandle StartProgram(const std::wstring& program, const std::wstring& params, co
         RaiseLastRunnerError(L"UpdateProcThreadAttribute Fail! ");
     startup.lpAttributeList = list;
 
-    std::wstring commandLine = L"\"" + program + L"\" " + params;
+    std::wstring commandLine = ProgramCommandLine(program, params);
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
                         NORMAL_PRIORITY_CLASS | EXTENDED_STARTUPINFO_PRESENT, nullptr,

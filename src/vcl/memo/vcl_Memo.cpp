@@ -5,7 +5,7 @@
 #include "vcl_MemoViewCall.h"
 #include "u_Contrast.h"
 #include "u_DialogPlacement.h"
-#include "u_TextFile.h"
+#include "u_Exception.h"
 
 #include <algorithm>
 #include <windowsx.h>
@@ -20,6 +20,8 @@ constexpr UINT_PTR RedrawTimer = 1;
 constexpr UINT_PTR ScrollBarTimer = 2;
 constexpr UINT RedrawDelayMs = 50;
 constexpr double MinimumSelectionContrast = 3.0;
+// Posted by a save's thread once the save has ended.
+constexpr UINT SaveEndedMessage = WM_APP + 1;
 
 const wchar_t* MemoWindowClass()
 {
@@ -91,7 +93,13 @@ void TMemo::FontChanged(bool redraw)
 
 void TMemo::Clear()
 {
-    FModel.Clear();
+    {
+        const TTextSave::TChange change(FSave.get());
+        if (FSave)
+            FSave->Clear(FModel);
+        else
+            FModel.Clear();
+    }
     FLongestWidth = FLastLineWidth = FGoalX = 0;
     FAnchor = FCaret = {};
     FTopLine = FLeft = 0;
@@ -105,7 +113,10 @@ void TMemo::Clear()
 bool TMemo::Append(const std::wstring& text, TOutputKind kind)
 {
     const size_t length = FModel.Length();
-    const TPosition from = FModel.Append(text, kind);
+    const TPosition from = [&] {
+        const TTextSave::TChange change(FSave.get());
+        return FModel.Append(text, kind);
+    }();
     // A full log drops the tool's text: nothing to measure or to show.
     if (from == FModel.End() && FModel.Length() == length)
         return !FModel.Full();
@@ -536,7 +547,7 @@ void TMemo::ShowContextMenu(LPARAM at)
     AppendMenuW(menu.Get(), MF_STRING, cmSelectAll, L"Select &All\tCtrl+A");
     AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu.Get(), MF_STRING, cmFind, L"&Find...\tCtrl+F");
-    AppendMenuW(menu.Get(), MF_STRING, cmSaveAs, L"&Save Log As...\tCtrl+S");
+    AppendMenuW(menu.Get(), MF_STRING | (FSave ? MF_GRAYED : 0), cmSaveAs, L"&Save Log As...\tCtrl+S");
     const auto chosen = static_cast<UINT_PTR>(
         TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, Handle(), nullptr));
     if (chosen == cmCopy)
@@ -625,11 +636,30 @@ void TMemo::KeepMatchInSight()
 
 void TMemo::SaveAs()
 {
+    if (FSave) {
+        MessageBeep(MB_OK);
+        return;
+    }
     const std::wstring path = BrowseForSaveFile(GetAncestor(Handle(), GA_ROOT),
                                                 OnSaveTarget ? OnSaveTarget() : TDialogStart{}, LogFileTypes, L"txt");
     // What the log holds once the user has chosen: output that came while the dialog was open too.
     if (!path.empty())
-        SaveTextFile(FModel, path);
+        SaveTo(path);
+}
+
+void TMemo::SaveTo(const std::wstring& path)
+{
+    Assert(!FSave);
+    FSave = std::make_unique<TTextSave>(FModel, path,
+                                        [window = Handle()] { PostMessageW(window, SaveEndedMessage, 0, 0); });
+}
+
+void TMemo::SaveEnded()
+{
+    // Raised here, on the window's thread, a failure is reported as any other.
+    const std::unique_ptr<TTextSave> save = std::move(FSave);
+    if (save)
+        save->Finish();
 }
 
 LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -648,6 +678,9 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     switch (message) {
+    case SaveEndedMessage:
+        SaveEnded();
+        return 0;
     case WM_GETOBJECT:
         return FAccessibility.ObjectFor(wParam, lParam);
     case WM_DESTROY:

@@ -6,6 +6,7 @@
 #include "vcl_MemoAccessibility.h"
 #include "u_DialogPlacement.h"
 #include "u_MemoText.h"
+#include "u_TextSave.h"
 #include "vcl_MemoView.h"
 #include "vcl_ScrollBars.h"
 #include "u_TextPosition.h"
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +57,11 @@ public:
 
     // Where Save Log As opens and the name it offers, as the memo's owner has them when asked.
     std::function<TDialogStart()> OnSaveTarget;
+    // Saves what the log holds now to path, on a thread of its own: the window goes on answering,
+    // and the log goes on taking text. A failure is reported once the save has ended.
+    void SaveTo(const std::wstring& path);
+    // Whether a save is going on; one at a time.
+    bool Saving() const noexcept { return FSave != nullptr; }
 
     void SetAccessibleName(std::wstring name) { FAccessibility.SetName(std::move(name)); }
     TInterfacePtr<IRawElementProviderSimple> AutomationProvider() { return FAccessibility.Provider(); }
@@ -115,9 +122,12 @@ private:
     TScreenRect CaretLineOnScreen();
     // Moves the open Find dialog, or scrolls, so that the dialog leaves the match's line in sight.
     void KeepMatchInSight();
+    void SaveEnded();
 
     HFONT FFont = nullptr; // as an edit box, the memo keeps the font it is given but does not own it
     TMemoText FModel;
+    // The save that reads the model, if one is going on; it ends before the model does.
+    std::unique_ptr<TTextSave> FSave;
     TTextWidths FWidths;
     int FLongestWidth = 0;  // pixels of the longest line, for the horizontal range
     int FLastLineWidth = 0; // pixels of the last line, which appends extend

@@ -130,6 +130,18 @@ void CheckEveryByte(TfrmMain& form, const std::vector<const TWindowRun*>& runs)
                  std::to_string(run->Bytes) + " bytes and the echo and exit lines");
 }
 
+void FillLog(TMemo& log)
+{
+    log.Clear();
+    std::wstring chunk;
+    for (int line = 0; line < 10'000; ++line) {
+        const std::wstring text = L"Wrote component " + std::to_wstring(line) + L".bin into the unpacked folder";
+        chunk += text + std::wstring(98 - text.size(), L'.') + L"\r\n";
+    }
+    while (static_cast<size_t>(GetWindowTextLengthW(log.Handle())) + chunk.size() + 100 <= 100'000'000)
+        log.Append(chunk);
+}
+
 TfrmMain& OpenForm(const std::wstring& input)
 {
     CloseHandle(CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));

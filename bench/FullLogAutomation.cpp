@@ -4,6 +4,7 @@
 #include "FullLogAutomation.h"
 
 #include "BenchSupport.h"
+#include "WindowBench.h"
 #include "frm_Main.h"
 #include "vcl_Application.h"
 #include "vcl_UiAutomation.h"
@@ -77,14 +78,7 @@ void Check(HRESULT result, const char* call)
 void PrintFullLogAutomation(TfrmMain& form, int rounds)
 {
     TMemo& log = form.mmoLog;
-    log.Clear();
-    std::wstring chunk;
-    for (int line = 0; line < 10'000; ++line) {
-        const std::wstring text = L"Wrote component " + std::to_wstring(line) + L".bin into the unpacked folder";
-        chunk += text + std::wstring(98 - text.size(), L'.') + L"\r\n";
-    }
-    while (static_cast<size_t>(GetWindowTextLengthW(log.Handle())) + chunk.size() + 100 <= 100'000'000)
-        log.Append(chunk);
+    FillLog(log);
     const auto length = static_cast<UINT>(GetWindowTextLengthW(log.Handle()));
     std::printf("UI Automation on a full log of %u characters, %d rounds, each call from a client's thread:\n", length,
                 rounds);

@@ -1,6 +1,7 @@
 #include "WindowBench.h"
 
 #include "ResponsivenessProbe.h"
+#include "ScreenPixels.h"
 #include "u_ProgramFolder.h"
 #include "vcl_Application.h"
 
@@ -18,32 +19,6 @@ namespace {
 // Past the log's redraw delay of 50 ms, a picture that the screen still shows is the one it keeps.
 constexpr std::chrono::milliseconds Settle{150};
 
-// What the screen shows of a window's client area.
-std::vector<std::uint32_t> OnScreen(HWND window)
-{
-    RECT bounds{};
-    GetClientRect(window, &bounds);
-    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&bounds), 2);
-    const int width = bounds.right - bounds.left;
-    const int height = bounds.bottom - bounds.top;
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    const HDC screen = GetDC(nullptr);
-    const HDC memory = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, bounds.left, bounds.top, SRCCOPY);
-    GdiFlush();
-    const auto* const first = static_cast<const std::uint32_t*>(bits);
-    std::vector<std::uint32_t> pixels(first, first + static_cast<ptrdiff_t>(width) * height);
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
 // Serves the window's messages from "from" until the log's picture on the screen has stayed the same
 // past the redraw delay, and gives when the screen first showed that picture.
 Clock::time_point FirstShownAsItStays(HWND log, Clock::time_point from)
@@ -52,7 +27,7 @@ Clock::time_point FirstShownAsItStays(HWND log, Clock::time_point from)
     Clock::time_point since = from;
     for (;;) {
         const auto at = Clock::now();
-        std::vector<std::uint32_t> now = OnScreen(log);
+        std::vector<std::uint32_t> now = ScreenPixels(log);
         if (now != shown) {
             shown = std::move(now);
             since = at;
@@ -153,6 +128,18 @@ void CheckEveryByte(TfrmMain& form, const std::vector<const TWindowRun*>& runs)
             Fail("the log holds " + std::to_string(run->LogLength) + " characters, not the " +
                  std::to_string(empty.LogLength + static_cast<size_t>(run->Bytes)) + " of the tool's " +
                  std::to_string(run->Bytes) + " bytes and the echo and exit lines");
+}
+
+void FillLog(TMemo& log)
+{
+    log.Clear();
+    std::wstring chunk;
+    for (int line = 0; line < 10'000; ++line) {
+        const std::wstring text = L"Wrote component " + std::to_wstring(line) + L".bin into the unpacked folder";
+        chunk += text + std::wstring(98 - text.size(), L'.') + L"\r\n";
+    }
+    while (static_cast<size_t>(GetWindowTextLengthW(log.Handle())) + chunk.size() + 100 <= 100'000'000)
+        log.Append(chunk);
 }
 
 TfrmMain& OpenForm(const std::wstring& input)

@@ -50,5 +50,9 @@ TDrain DrainInOwnProcess(const std::wstring& script, long long bytes);
 // Every run's log held the tool's bytes and what a run of no output holds: the echo and exit lines.
 void CheckEveryByte(TfrmMain& form, const std::vector<const TWindowRun*>& runs);
 
+// Empties the log, then fills it with 100-character lines of a tool's output to within 100 characters
+// of its capacity.
+void FillLog(TMemo& log);
+
 // The main window, shown, with an Unpack request of the (empty) input file into the temporary folder.
 TfrmMain& OpenForm(const std::wstring& input);

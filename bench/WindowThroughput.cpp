@@ -92,22 +92,20 @@ double ToolsLongestWriteMs(TfrmMain& form, const std::wstring& report)
 TFigure FindAgainSeconds(TfrmMain& form)
 {
     TMemo& log = form.mmoLog;
-    log.Clear();
-    std::wstring chunk;
-    for (int line = 0; line < 10'000; ++line) {
-        const std::wstring text = L"Wrote component " + std::to_wstring(line) + L".bin into the unpacked folder";
-        chunk += text + std::wstring(98 - text.size(), L'.') + L"\r\n";
-    }
-    while (static_cast<size_t>(GetWindowTextLengthW(log.Handle())) + chunk.size() + 100 <= 100'000'000)
-        log.Append(chunk);
+    FillLog(log);
     log.Append(L"the needle");
+    // Through the message loop, where the window's shortcuts are.
     const auto pressF3 = [&log] {
+        PostMessageW(log.Handle(), WM_KEYDOWN, VK_F3, 1);
+        Application().ProcessMessages();
+    };
+    const auto findAgain = [&log, &pressF3] {
         log.Select({}, {});
-        SendMessageW(log.Handle(), WM_KEYDOWN, VK_F3, 1);
+        pressF3();
         if (log.SelectedText() != L"Needle" && log.SelectedText() != L"needle")
             Fail("F3 did not find the match at the end of the log");
     };
-    SendMessageW(log.Handle(), WM_KEYDOWN, VK_F3, 1); // with no search yet, F3 opens the Find dialog
+    pressF3(); // with no search yet, F3 opens the Find dialog
     const HWND dialog = FindWindowW(L"#32770", L"Find");
     if (!dialog)
         Fail("F3 opened no Find dialog");
@@ -117,7 +115,7 @@ TFigure FindAgainSeconds(TfrmMain& form)
     TFigure seconds("F3 over a full log of 100 M characters", "s", TTarget::AtMost(0.5, "s"));
     for (int round = 0; round < FindRounds; ++round) {
         const auto start = Clock::now();
-        pressF3();
+        findAgain();
         seconds.Add(Seconds(start));
     }
     log.Clear();

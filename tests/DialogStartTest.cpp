@@ -59,12 +59,16 @@ protected:
                                              {L"{nodrive}", std::wstring(1, NoDrive())}});
     }
 
+    // A letter with no drive behind it. Both views are asked: in a new Wine prefix the list of
+    // drives has been seen to lack Z: while Z:\ answers.
     static wchar_t NoDrive()
     {
         const DWORD drives = GetLogicalDrives();
-        for (wchar_t letter = L'Z'; letter > L'C'; --letter)
-            if (!(drives & (1u << (letter - L'A'))))
+        for (wchar_t letter = L'Z'; letter > L'C'; --letter) {
+            const wchar_t root[] = {letter, L':', L'\\', L'\0'};
+            if (!(drives & (1u << (letter - L'A'))) && GetFileAttributesW(root) == INVALID_FILE_ATTRIBUTES)
                 return letter;
+        }
         return L'A';
     }
 

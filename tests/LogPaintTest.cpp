@@ -2,7 +2,7 @@
 // pressed again, on every way out of the run.
 #include "DialogCatcher.h"
 #include "MainWindowFixture.h"
-#include "Screenshot.h"
+#include "ScreenPixels.h"
 
 #include <commctrl.h>
 

@@ -888,6 +888,17 @@ TEST_F(MainWindowFocusTest, TheDefaultButtonComesBackToRunWhenTheFocusLeavesTheB
         EXPECT_EQ(GetWindowLongW(other->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON) << other->Name();
 }
 
+// The button's handlers go with it: the focus it loses as its window goes is told to none of them.
+TEST_F(MainWindowFocusTest, AFocusedButtonThatGoesCallsNoHandlerOfItsOwn)
+{
+    int calls = 0;
+    SetFocus(Form->btnExit.Handle());
+    ASSERT_EQ(GetFocus(), Form->btnExit.Handle());
+    Form->btnExit.OnFocusMoved = [&calls](HWND) { ++calls; };
+    Application().DestroyForms();
+    EXPECT_EQ(calls, 0);
+}
+
 // Closing ends Pellwick, so it never comes from a stray key.
 TEST_F(MainWindowFocusTest, EscapeLeavesTheWindowOpen)
 {

@@ -1,9 +1,11 @@
 // The one way a window of our classes is bound to its object, and the creation step of a form.
 #include "DialogCatcher.h"
+#include "WindowQueries.h"
 #include "u_Exception.h"
 #include "u_SystemText.h"
 #include "vcl_Application.h"
 #include "vcl_Form.h"
+#include "vcl_Memo.h"
 #include "vcl_Window.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +198,26 @@ TEST(CreateForm, RunsTheFormsCreationStepOnce)
     const TCountingForm& form = Application().CreateForm<TCountingForm>();
     EXPECT_EQ(form.CreateCount, 1);
     Application().DestroyForms();
+}
+
+const TControlDescription OneMemo[] = {{TControlKind::Memo, L"mmoLog", nullptr, L"", {0, 0, 200, 100}}};
+const TFormDescription OneMemoForm{L"No dialog list", 200, 100, L"Tahoma", -11, OneMemo};
+
+// An owner that lends nothing (no list of modeless dialogs): the memo's Find dialog still opens,
+// and goes with the form.
+class TOwnerlessForm : public TForm {
+public:
+    TOwnerlessForm() : TForm(OneMemoForm, L"", {}) {}
+};
+
+TEST(CreateForm, AnOwnerThatLendsNothingStillGivesAFindDialog)
+{
+    Application().Initialize();
+    auto& form = Application().CreateForm<TOwnerlessForm>();
+    form.Find<TMemo>(L"mmoLog").OpenFindDialog();
+    EXPECT_NE(FindTopLevelWindow(GetCurrentProcessId(), L"#32770", L"Find"), nullptr);
+    Application().DestroyForms();
+    EXPECT_EQ(FindTopLevelWindow(GetCurrentProcessId(), L"#32770", L"Find"), nullptr);
 }
 
 struct TFindCase {

@@ -197,6 +197,11 @@ TButton::TButton(const TControlDescription& description, const TCreateContext& c
     SetWindowSubclass(Handle(), ButtonProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
+TButton::~TButton()
+{
+    RemoveWindowSubclass(Handle(), ButtonProc, 0);
+}
+
 LRESULT CALLBACK TButton::ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                      DWORD_PTR self)
 {

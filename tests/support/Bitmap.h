@@ -9,7 +9,7 @@
 // A 32-bit bitmap in memory with a DC to draw into it.
 class TBitmap {
 public:
-    TBitmap(int width, int height) : FWidth(width), FDc(CreateCompatibleDC(nullptr))
+    TBitmap(int width, int height) : FWidth(width), FHeight(height), FDc(CreateCompatibleDC(nullptr))
     {
         BITMAPINFO info{};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
@@ -33,9 +33,16 @@ public:
         GdiFlush();
         return {FBits + static_cast<ptrdiff_t>(y) * FWidth, FBits + static_cast<ptrdiff_t>(y + 1) * FWidth};
     }
+    // Row by row.
+    std::vector<std::uint32_t> Pixels() const
+    {
+        GdiFlush();
+        return {FBits, FBits + static_cast<ptrdiff_t>(FHeight) * FWidth};
+    }
 
 private:
     int FWidth;
+    int FHeight;
     HDC FDc;
     HBITMAP FBitmap = nullptr;
     HGDIOBJ FPrevious = nullptr;

@@ -2,12 +2,7 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <string>
-#include <vector>
-
-// What the screen shows of a window's client area, row by row.
-std::vector<std::uint32_t> ScreenPixels(HWND window);
 
 // Saves what the screen shows of a window's client area as a PNG file.
 void SaveWindowScreenshot(HWND window, const std::wstring& pngPath);

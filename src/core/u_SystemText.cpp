@@ -1,5 +1,7 @@
 #include "u_SystemText.h"
 
+#include "u_HexDigits.h"
+
 #include <windows.h>
 
 #include <iterator>
@@ -17,10 +19,7 @@ std::wstring CodeText(unsigned long errorCode)
 {
     if (errorCode <= 0xFFFF)
         return std::to_wstring(errorCode);
-    std::wstring text = L"0x";
-    for (int shift = 28; shift >= 0; shift -= 4)
-        text += L"0123456789ABCDEF"[(errorCode >> shift) & 0xF];
-    return text;
+    return L"0x" + HexDigits(errorCode, 8);
 }
 
 } // namespace

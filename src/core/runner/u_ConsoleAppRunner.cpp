@@ -1,6 +1,7 @@
 #include "u_ConsoleAppRunner.h"
 
 #include "u_Handle.h"
+#include "u_HexDigits.h"
 #include "u_OutputChunker.h"
 #include "u_PipeReader.h"
 #include "u_ProgramStart.h"
@@ -45,11 +46,7 @@ std::wstring UniquePipeName()
 {
     std::random_device entropy;
     const unsigned long long nonce = (static_cast<unsigned long long>(entropy()) << 32) | entropy();
-    wchar_t hex[17];
-    for (int i = 0; i < 16; ++i)
-        hex[i] = L"0123456789abcdef"[(nonce >> (60 - 4 * i)) & 0xF];
-    hex[16] = L'\0';
-    return L"\\\\.\\PIPE\\ConsoleApp-" + std::to_wstring(GetCurrentProcessId()) + L'-' + hex;
+    return L"\\\\.\\PIPE\\ConsoleApp-" + std::to_wstring(GetCurrentProcessId()) + L'-' + HexDigits(nonce, 16);
 }
 
 DWORD MillisecondsUntil(Clock::time_point when, Clock::time_point now)

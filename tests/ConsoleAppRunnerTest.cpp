@@ -804,6 +804,21 @@ std::string TakeToTheEnd(TPipeReader& reader)
     return read;
 }
 
+// An event that stands for the program's process: set, the program has ended. The reader's start
+// gets a handle of its own to it, as it would to a process.
+struct TStandInProgram {
+    THandle Ended{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+
+    TPipeReader::TStart Start()
+    {
+        return [this] {
+            HANDLE process = nullptr;
+            DuplicateHandle(GetCurrentProcess(), Ended.Get(), GetCurrentProcess(), &process, SYNCHRONIZE, FALSE, 0);
+            return THandle(process);
+        };
+    }
+};
+
 TEST(PipeReader, ZeroByteWritesBetweenDataAreNoError)
 {
     TTestPipe pipe = NewTestPipe();
@@ -823,17 +838,14 @@ TEST(PipeReader, ProgramsEndTakesWhatThePipeHoldsPastTheBoundAndClosesIt)
     TTestPipe pipe = NewTestPipe();
     ASSERT_TRUE(pipe.Writer.IsOpen());
     ASSERT_TRUE(pipe.ReadEnd.IsOpen());
-    // An event stands for the program's process: set, the program has ended.
-    const THandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    HANDLE process = nullptr;
-    DuplicateHandle(GetCurrentProcess(), ended.Get(), GetCurrentProcess(), &process, SYNCHRONIZE, FALSE, 0);
+    TStandInProgram program;
     // The bound lets one read in; the reading pauses while the rest waits in the pipe.
-    TPipeReader reader(std::move(pipe.ReadEnd), 4, 16384, [process] { return THandle(process); });
+    TPipeReader reader(std::move(pipe.ReadEnd), 4, 16384, program.Start());
     ASSERT_EQ(WaitForSingleObject(reader.StartedEvent(), 5000), WAIT_OBJECT_0);
     EXPECT_TRUE(Write(pipe.Writer, "first "));
     Sleep(100);
     EXPECT_TRUE(Write(pipe.Writer, "and last"));
-    SetEvent(ended.Get());
+    SetEvent(program.Ended.Get());
     EXPECT_EQ(TakeToTheEnd(reader), "first and last");
     EXPECT_FALSE(Write(pipe.Writer, "late")) << "the pipe is still open";
 }
@@ -843,17 +855,15 @@ TEST(PipeReader, ProgramsEndReadsNoMoreThanThePipesBufferHolds)
     TTestPipe pipe = NewTestPipe();
     ASSERT_TRUE(pipe.Writer.IsOpen());
     ASSERT_TRUE(pipe.ReadEnd.IsOpen());
-    const THandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    HANDLE process = nullptr;
-    DuplicateHandle(GetCurrentProcess(), ended.Get(), GetCurrentProcess(), &process, SYNCHRONIZE, FALSE, 0);
+    TStandInProgram program;
     // The bound lets one read in. A descendant's write of 4 MB is going on when the program ends: all
     // but what the first read took of it is still to come, and only the pipe's 16384 bytes of it are
     // read after the end.
-    TPipeReader reader(std::move(pipe.ReadEnd), 4, 16384, [process] { return THandle(process); });
+    TPipeReader reader(std::move(pipe.ReadEnd), 4, 16384, program.Start());
     ASSERT_EQ(WaitForSingleObject(reader.StartedEvent(), 5000), WAIT_OBJECT_0);
     std::thread descendant([&] { Write(pipe.Writer, std::string(4'000'000, 'd')); });
     Sleep(300);
-    SetEvent(ended.Get());
+    SetEvent(program.Ended.Get());
     const std::string read = TakeToTheEnd(reader);
     descendant.join();
     EXPECT_LE(read.size(), 1024u * 1024 + 16384);

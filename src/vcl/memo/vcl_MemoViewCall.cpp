@@ -35,7 +35,7 @@ struct TViewCall {
 
 UINT ViewCallMessage()
 {
-    static const UINT message = RegisterWindowMessageW(L"PellwickMemoViewCall");
+    static const UINT message = RegisterWindowMessageW(L"TMemo.ViewCall");
     return message;
 }
 

@@ -17,6 +17,8 @@
 #include <functional>
 #include <ostream>
 #include <random>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -54,9 +56,17 @@ public:
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION started{};
-        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &started))
-            throw std::runtime_error("Pellwick.exe did not start");
+        // Under Wine, on a machine of two busy CPUs, a start has been seen to fail once ("Internal error")
+        // and the next to succeed: a second try tells such a passing fault from a real one.
+        bool startedOk = false;
+        for (int attempt = 0; attempt < 2 && !startedOk; ++attempt) {
+            if (attempt > 0)
+                Sleep(500);
+            startedOk = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                       &startup, &started) != FALSE;
+        }
+        if (!startedOk)
+            throw std::runtime_error("Pellwick.exe did not start: error " + std::to_string(GetLastError()));
         FProcess.Reset(started.hProcess);
         CloseHandle(started.hThread);
         FProcessId = started.dwProcessId;

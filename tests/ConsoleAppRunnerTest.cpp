@@ -1,5 +1,5 @@
 #include "CaseTables.h"
-#include "LogText.h"
+#include "ConsoleOracle.h"
 #include "TempFolder.h"
 #include "u_ConsoleAppRunner.h"
 #include "u_PipeReader.h"
@@ -47,7 +47,7 @@ std::wstring Joined(const std::vector<std::wstring>& texts)
 // What the log holds of the texts a sink was handed.
 std::wstring Shown(const std::vector<std::wstring>& texts)
 {
-    TLogText log;
+    TConsoleOracle log;
     for (const auto& text : texts)
         log.Append(text);
     return log.Text();

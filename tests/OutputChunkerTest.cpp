@@ -1,5 +1,5 @@
 #include "CaseTables.h"
-#include "LogText.h"
+#include "ConsoleOracle.h"
 #include "u_OutputChunker.h"
 #include "u_TextCodec.h"
 
@@ -32,7 +32,7 @@ std::wstring Ansi(const std::string& bytes)
 std::wstring ShownInPieces(const std::vector<std::string>& pieces, unsigned codePage)
 {
     TOutputChunker chunker(codePage);
-    TLogText log;
+    TConsoleOracle log;
     for (const auto& piece : pieces) {
         chunker.Add(piece);
         log.Append(chunker.TakeLines());
@@ -225,7 +225,7 @@ std::vector<std::string> RandomPieces(const std::string& bytes, std::mt19937& ra
 std::wstring ShownInRandomPasses(const std::vector<std::string>& pieces, unsigned codePage, std::mt19937& random)
 {
     TOutputChunker chunker(codePage);
-    TLogText log;
+    TConsoleOracle log;
     for (const auto& piece : pieces) {
         chunker.Add(piece);
         log.Append(chunker.TakeLines());

@@ -1,6 +1,6 @@
-#include "LogText.h"
+#include "ConsoleOracle.h"
 
-void TLogText::Append(std::wstring_view text)
+void TConsoleOracle::Append(std::wstring_view text)
 {
     for (const wchar_t c : text) {
         if (c == L'\r') {

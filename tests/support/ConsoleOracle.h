@@ -6,7 +6,7 @@
 // The text a log holds after the runner's log text has been added to it piece by piece, as a console
 // shows it: LF ends a line, and CRs just before it change nothing; a CR followed by text drops the
 // text of the last line so far, what follows replacing it.
-class TLogText {
+class TConsoleOracle {
 public:
     void Append(std::wstring_view text);
     const std::wstring& Text() const noexcept { return FText; }

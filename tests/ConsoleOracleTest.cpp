@@ -1,4 +1,4 @@
-#include "LogText.h"
+#include "ConsoleOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ struct TLogCase {
     std::wstring Text;
 };
 
-TEST(LogText, LineBreaksAndLoneCrs)
+TEST(ConsoleOracle, LineBreaksAndLoneCrs)
 {
     const TLogCase cases[] = {
         {{L"one\r\ntwo\r\n"}, L"one\r\ntwo\r\n"},
@@ -27,7 +27,7 @@ TEST(LogText, LineBreaksAndLoneCrs)
         {{}, L""},
     };
     for (const auto& c : cases) {
-        TLogText log;
+        TConsoleOracle log;
         for (const auto& piece : c.Pieces)
             log.Append(piece);
         EXPECT_EQ(log.Text(), c.Text) << ::testing::PrintToString(c.Pieces);

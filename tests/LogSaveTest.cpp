@@ -18,9 +18,9 @@
 namespace {
 
 // The log's text model holding the lines.
-TMemoText TextOf(const std::vector<std::wstring>& lines)
+TLogText TextOf(const std::vector<std::wstring>& lines)
 {
-    TMemoText text;
+    TLogText text;
     for (size_t i = 0; i < lines.size(); ++i)
         text.Append(i == 0 ? lines[i] : L"\r\n" + lines[i]);
     return text;
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveTextFileName, ::testing::ValuesIn(NameCases)
 struct TChangeCase {
     const char* Name;
     const wchar_t* EndOfText; // after the lines that the save finds
-    void (*Change)(TTextSave& save, TMemoText& text, int round);
+    void (*Change)(TTextSave& save, TLogText& text, int round);
 };
 
 void PrintTo(const TChangeCase& c, std::ostream* out)
@@ -170,19 +170,19 @@ void PrintTo(const TChangeCase& c, std::ostream* out)
 }
 
 const TChangeCase ChangeCases[] = {
-    {"Nothing", L"", [](TTextSave&, TMemoText&, int) {}},
-    {"LinesFollow", L"last", [](TTextSave&, TMemoText& text, int round) {
+    {"Nothing", L"", [](TTextSave&, TLogText&, int) {}},
+    {"LinesFollow", L"last", [](TTextSave&, TLogText& text, int round) {
          text.Append(L"\r\nline " + std::to_wstring(round) + std::wstring(500, L'+'));
      }},
-    {"LastLineRewritten", L"progress", [](TTextSave&, TMemoText& text, int round) {
+    {"LastLineRewritten", L"progress", [](TTextSave&, TLogText& text, int round) {
          text.Append(L"\rprogress " + std::to_wstring(round));
      }},
-    {"ClearedThenFilled", L"last", [](TTextSave& save, TMemoText& text, int round) {
+    {"ClearedThenFilled", L"last", [](TTextSave& save, TLogText& text, int round) {
          if (round == 0)
              save.Clear(text);
          text.Append(std::wstring(500, L'-') + L"\r\n");
      }},
-    {"ClearedAgainAndAgain", L"", [](TTextSave& save, TMemoText& text, int round) {
+    {"ClearedAgainAndAgain", L"", [](TTextSave& save, TLogText& text, int round) {
          save.Clear(text);
          text.Append(L"cleared " + std::to_wstring(round) + L"\r\nand filled\rover");
      }},
@@ -200,7 +200,7 @@ TEST_P(TextSaveTable, SavesTheTextAsItWasAtTheStart)
     for (int line = 0; line < 20'000; ++line)
         content += L"line " + std::to_wstring(line) + L" \u00e9\U0001F600 " + std::wstring(400, L'x') + L"\r\n";
     content += c.EndOfText;
-    TMemoText text;
+    TLogText text;
     text.Append(content);
     const std::string expected = ToUtf8(content);
 
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextSaveTable, ::testing::ValuesIn(ChangeCases),
 TEST(TextSave, RaisesWhatTheSaveFailedWith)
 {
     const TTempFolder temp;
-    TMemoText text;
+    TLogText text;
     text.Append(L"log");
     TTextSave save(text, temp.Path() + L"nul.txt", [] {});
     try {

@@ -34,12 +34,12 @@ public:
     static constexpr size_t Rows = 20;
     static constexpr size_t Columns = 40;
 
-    TMemoText& Edit() noexcept { return FModel; }
+    TLogText& Edit() noexcept { return FModel; }
     size_t TopLine() const noexcept { return FTop; }
     size_t LeftColumn() const noexcept { return FLeft; }
     std::exception_ptr Failure;
 
-    const TMemoText& Model() const noexcept override { return FModel; }
+    const TLogText& Model() const noexcept override { return FModel; }
     TTextPosition Anchor() const noexcept override { return FAnchor; }
     TTextPosition Caret() const noexcept override { return FCaret; }
     void Select(TTextPosition anchor, TTextPosition caret) override
@@ -86,7 +86,7 @@ private:
             std::rethrow_exception(Failure);
     }
 
-    TMemoText FModel;
+    TLogText FModel;
     TTextPosition FAnchor;
     TTextPosition FCaret;
     size_t FTop = 0;

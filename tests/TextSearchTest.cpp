@@ -10,9 +10,9 @@
 namespace {
 
 // The log's text model holding text whose lines end in LF.
-TMemoText TextOf(std::wstring_view text)
+TLogText TextOf(std::wstring_view text)
 {
-    TMemoText model;
+    TLogText model;
     model.Append(text);
     return model;
 }
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextSearchTable, ::testing::ValuesIn(SearchCases
 // inside the range.
 TEST(TextSearch, FindsWithinARange)
 {
-    const TMemoText text = TextOf(L"one two\ntwo one\none");
+    const TLogText text = TextOf(L"one two\ntwo one\none");
     struct TCase {
         const wchar_t* What = nullptr;
         bool Down = true;
@@ -137,7 +137,7 @@ TEST(TextSearch, FindsWithinARange)
 // Case is ignored as the system lowers each unit: the long s lowers to itself, though it raises to S.
 TEST(TextSearch, IgnoresCaseAsTheSystemLowersEachCharacter)
 {
-    const TMemoText text = TextOf(L"\u017F and S");
+    const TLogText text = TextOf(L"\u017F and S");
     EXPECT_EQ(FindInText(text, {L"s", false, false, true}, {0, 0}), (TTextMatch{{0, 6}, {0, 7}}));
     EXPECT_EQ(FindInText(text, {L"s", true, false, true}, {0, 0}), std::nullopt);
 }
@@ -153,7 +153,7 @@ TEST(TextSearch, FindsWhatLookingAtEveryPlaceFinds)
         seed = seed * 1103515245u + 12345u;
         source += (seed >> 16) % 23 == 0 ? L'\n' : letters[(seed >> 16) % std::size(letters)];
     }
-    const TMemoText text = TextOf(source);
+    const TLogText text = TextOf(source);
     const auto lower = [](wchar_t c) {
         CharLowerBuffW(&c, 1);
         return c;

@@ -125,7 +125,7 @@ void SaveTextPieces(const std::function<bool(std::string& bytes)>& nextPiece, co
     file.Replace();
 }
 
-void SaveTextFile(const TMemoText& text, const std::wstring& path)
+void SaveTextFile(const TLogText& text, const std::wstring& path)
 {
     TSavePosition at;
     SaveTextPieces(

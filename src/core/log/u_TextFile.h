@@ -1,6 +1,6 @@
 #pragma once
 
-#include "u_MemoText.h"
+#include "u_LogText.h"
 
 #include <cstddef>
 #include <functional>
@@ -12,7 +12,7 @@
 // a file it replaces: a failure leaves the old file as it was and no new one. A read-only file is
 // refused. Raises Exception with the system's text and the path; a device's name (NUL, con.txt)
 // with the text of ERROR_INVALID_NAME.
-void SaveTextFile(const TMemoText& text, const std::wstring& path);
+void SaveTextFile(const TLogText& text, const std::wstring& path);
 
 // Saves as SaveTextFile does the bytes that nextPiece appends, a piece at each call, until it gives
 // false.

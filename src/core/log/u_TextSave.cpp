@@ -20,7 +20,7 @@ private:
 
 } // namespace
 
-TTextSave::TTextSave(TMemoText& text, std::wstring path, std::function<void()> done)
+TTextSave::TTextSave(TLogText& text, std::wstring path, std::function<void()> done)
     : FText(&text), FLineCount(text.LineCount()), FLastLine(text.Line(text.LineCount() - 1)),
       FThread([this, path = std::move(path), done = std::move(done)] {
           try {
@@ -51,16 +51,16 @@ TTextSave::TChange::~TChange()
         ReleaseSRWLockExclusive(&FSave->FLock);
 }
 
-void TTextSave::Clear(TMemoText& text)
+void TTextSave::Clear(TLogText& text)
 {
     if (FText != &text) {
         text.Clear();
         return;
     }
     const size_t limit = text.Limit();
-    FKept = std::make_unique<TMemoText>(std::move(text));
+    FKept = std::make_unique<TLogText>(std::move(text));
     FText = FKept.get();
-    text = TMemoText();
+    text = TLogText();
     text.SetLimit(limit);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "u_MemoText.h"
+#include "u_LogText.h"
 #include "u_TextFile.h"
 
 #include <windows.h>
@@ -20,7 +20,7 @@ class TTextSave {
 public:
     // Starts saving text as it stands; done is called on the save's thread once the save has ended,
     // and must not throw.
-    TTextSave(TMemoText& text, std::wstring path, std::function<void()> done);
+    TTextSave(TLogText& text, std::wstring path, std::function<void()> done);
     // Waits for the save's end.
     ~TTextSave();
     TTextSave(const TTextSave&) = delete;
@@ -41,7 +41,7 @@ public:
 
     // Within a TChange, clears text in place of its own Clear: its lines go on with the save, and
     // the text starts again empty, with the same limit.
-    void Clear(TMemoText& text);
+    void Clear(TLogText& text);
     // Waits for the save's end and raises what it failed with.
     void Finish();
 
@@ -50,8 +50,8 @@ private:
     bool NextPiece(std::string& bytes);
 
     SRWLOCK FLock = SRWLOCK_INIT;
-    const TMemoText* FText;
-    std::unique_ptr<TMemoText> FKept; // the text's lines once the owner has cleared it
+    const TLogText* FText;
+    std::unique_ptr<TLogText> FKept; // the text's lines once the owner has cleared it
     size_t FLineCount;
     // The last line as it was at the start: a lone CR may replace its text until a line follows it.
     std::wstring FLastLine;

@@ -41,7 +41,7 @@ struct TPlace {
 // first character matches, found four units at a time.
 class TMatcher {
 public:
-    TMatcher(const TMemoText& text, const TTextSearch& search)
+    TMatcher(const TLogText& text, const TTextSearch& search)
         : FText(text), FWhat(search.What), FLower(search.MatchCase ? nullptr : LowerCaseTable()),
           FWholeWord(search.WholeWord)
     {
@@ -137,7 +137,7 @@ public:
                                                              : L'\n';
             if (Fold(c) != Fold(sought))
                 return std::nullopt;
-            if (++place.Column == line.size() + TMemoText::LineBreakLength) {
+            if (++place.Column == line.size() + TLogText::LineBreakLength) {
                 line = FText.Line(++place.Line);
                 place.Column = 0;
             }
@@ -212,7 +212,7 @@ private:
                            [&holds](wchar_t c) { return holds(0, Ones * static_cast<unsigned short>(c)); });
     }
 
-    const TMemoText& FText;
+    const TLogText& FText;
     std::wstring_view FWhat;
     const wchar_t* FLower;
     bool FWholeWord;
@@ -228,13 +228,13 @@ private:
 
 } // namespace
 
-std::optional<TTextMatch> FindInText(const TMemoText& text, const TTextSearch& search, TTextPosition from)
+std::optional<TTextMatch> FindInText(const TLogText& text, const TTextSearch& search, TTextPosition from)
 {
     const TTextPosition at = text.InText(from);
     return search.Down ? FindInText(text, search, at, text.End()) : FindInText(text, search, {}, at);
 }
 
-std::optional<TTextMatch> FindInText(const TMemoText& text, const TTextSearch& search, TTextPosition start,
+std::optional<TTextMatch> FindInText(const TLogText& text, const TTextSearch& search, TTextPosition start,
                                      TTextPosition end)
 {
     if (search.What.empty() || end < start)

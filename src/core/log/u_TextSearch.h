@@ -1,6 +1,6 @@
 #pragma once
 
-#include "u_MemoText.h"
+#include "u_LogText.h"
 #include "u_TextPosition.h"
 
 #include <optional>
@@ -23,12 +23,12 @@ struct TTextMatch {
 
 // The first match at or after from (down), or the last one ending at or before it (up), up to the end
 // or the start of the text and no further.
-std::optional<TTextMatch> FindInText(const TMemoText& text, const TTextSearch& search, TTextPosition from);
+std::optional<TTextMatch> FindInText(const TLogText& text, const TTextSearch& search, TTextPosition from);
 // The first match between start and end (down), or the last one (up).
 //
 // Both read the lines in place. Case is ignored as the system lowers each UTF-16 unit. A line break
 // in the text is CR LF, and text sought with one matches across lines; a match that takes part of a
 // line break takes all of it. A whole word holds no line break. No match starts or ends inside a
 // surrogate pair.
-std::optional<TTextMatch> FindInText(const TMemoText& text, const TTextSearch& search, TTextPosition start,
+std::optional<TTextMatch> FindInText(const TLogText& text, const TTextSearch& search, TTextPosition start,
                                      TTextPosition end);

@@ -800,7 +800,7 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             Append(reinterpret_cast<const wchar_t*>(lParam));
         return TRUE;
     case EM_SETLIMITTEXT:
-        FModel.SetLimit(wParam ? static_cast<size_t>(wParam) : TMemoText::DefaultLimit);
+        FModel.SetLimit(wParam ? static_cast<size_t>(wParam) : TLogText::DefaultLimit);
         return 0;
     case EM_GETLIMITTEXT:
         return static_cast<LRESULT>(std::min<size_t>(FModel.Limit(), static_cast<size_t>(-1) >> 1));

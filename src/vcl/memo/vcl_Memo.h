@@ -5,7 +5,7 @@
 #include "vcl_FindDialog.h"
 #include "vcl_MemoAccessibility.h"
 #include "u_DialogPlacement.h"
-#include "u_MemoText.h"
+#include "u_LogText.h"
 #include "u_TextSave.h"
 #include "vcl_MemoView.h"
 #include "vcl_ScrollBars.h"
@@ -69,7 +69,7 @@ public:
     void SetAutomationCore(TMemoAccessibility::TCoreSource core) noexcept { FAccessibility.SetCore(core); }
 
     // IMemoView: what UI Automation reads and does through the memo's provider.
-    const TMemoText& Model() const noexcept override { return FModel; }
+    const TLogText& Model() const noexcept override { return FModel; }
     TPosition Anchor() const noexcept override { return FAnchor; }
     TPosition Caret() const noexcept override { return FCaret; }
     void Select(TPosition anchor, TPosition caret) override;
@@ -125,7 +125,7 @@ private:
     void SaveEnded();
 
     HFONT FFont = nullptr; // as an edit box, the memo keeps the font it is given but does not own it
-    TMemoText FModel;
+    TLogText FModel;
     // The save that reads the model, if one is going on; it ends before the model does.
     std::unique_ptr<TTextSave> FSave;
     TTextWidths FWidths;

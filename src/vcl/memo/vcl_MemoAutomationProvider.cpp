@@ -153,7 +153,7 @@ HRESULT TMemoAutomationProvider::GetVisibleRanges(SAFEARRAY** result)
     *result = nullptr;
     return WithView([&](IMemoView& view) {
         // From the first line in view to the end of the last one that shows, even in part.
-        const TMemoText& text = view.Model();
+        const TLogText& text = view.Model();
         const auto [first, afterLast] = view.LinesInView();
         const TTextPosition start = text.InText({first, 0});
         const TTextPosition end = afterLast < text.LineCount() ? TTextPosition{afterLast, 0} : text.End();
@@ -209,7 +209,7 @@ HRESULT TMemoAutomationProvider::get_Value(BSTR* result)
         return E_POINTER;
     *result = nullptr;
     return WithView([&](IMemoView& view) {
-        const TMemoText& text = view.Model();
+        const TLogText& text = view.Model();
         return NewTextString(text, {}, text.End(), static_cast<size_t>(-1), result);
     });
 }

@@ -71,7 +71,7 @@ private:
 };
 
 // The text from one position to another, at most maxLength characters, in a new BSTR: copied once.
-HRESULT NewTextString(const TMemoText& text, TTextPosition from, TTextPosition to, size_t maxLength, BSTR* result);
+HRESULT NewTextString(const TLogText& text, TTextPosition from, TTextPosition to, size_t maxLength, BSTR* result);
 // A new range of the document, handed out through an out-parameter.
 HRESULT NewMemoTextRange(const TMemoDocument& document, TTextPosition start, TTextPosition end,
                          Uia::ITextRangeProvider** result);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "u_MemoText.h"
+#include "u_LogText.h"
 #include "u_TextPosition.h"
 
 #include <windows.h>
@@ -15,7 +15,7 @@ public:
     IMemoView(const IMemoView&) = delete;
     IMemoView& operator=(const IMemoView&) = delete;
 
-    virtual const TMemoText& Model() const noexcept = 0;
+    virtual const TLogText& Model() const noexcept = 0;
     // The selection runs from its anchor to the caret, either way round.
     virtual TTextPosition Anchor() const noexcept = 0;
     virtual TTextPosition Caret() const noexcept = 0;

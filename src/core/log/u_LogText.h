@@ -25,7 +25,7 @@ enum class TTextUnit { Character, Word, Line, Document };
 // Words start at the start of every line, at the end of every line (a line break is a word of its
 // own), and at every character after a space or a tab: stepping by word goes from one start to the
 // next, so a word takes the blanks after it.
-class TMemoText {
+class TLogText {
 public:
     using TPosition = TTextPosition;
     static constexpr size_t LineBreakLength = 2;
@@ -116,7 +116,7 @@ private:
 };
 
 template <class TSink>
-void TMemoText::Pieces(TPosition from, TPosition to, size_t maxLength, TSink&& sink) const
+void TLogText::Pieces(TPosition from, TPosition to, size_t maxLength, TSink&& sink) const
 {
     if (to <= from)
         return;

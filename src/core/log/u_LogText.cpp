@@ -1,4 +1,4 @@
-#include "u_MemoText.h"
+#include "u_LogText.h"
 
 #include "u_LineBreaks.h"
 #include "u_Utf16.h"
@@ -54,14 +54,14 @@ size_t PreviousInLine(std::wstring_view line, size_t column, TTextUnit unit) noe
 
 } // namespace
 
-std::wstring_view TMemoText::Line(size_t index) const noexcept
+std::wstring_view TLogText::Line(size_t index) const noexcept
 {
     const size_t end = index + 1 < FLineStarts.size() ? FLineStarts[index + 1] : FText.Size();
     // Not substr, which may throw: a line's bounds lie in the text.
     return {FText.View().data() + FLineStarts[index], end - FLineStarts[index]};
 }
 
-TMemoText::TPosition TMemoText::InText(TPosition position) const noexcept
+TLogText::TPosition TLogText::InText(TPosition position) const noexcept
 {
     const size_t line = std::min(position.Line, FLineStarts.size() - 1);
     const std::wstring_view text = Line(line);
@@ -70,12 +70,12 @@ TMemoText::TPosition TMemoText::InText(TPosition position) const noexcept
     return {line, SplitsSurrogatePair(text, column) ? column - 1 : column};
 }
 
-size_t TMemoText::OffsetOf(TPosition position) const noexcept
+size_t TLogText::OffsetOf(TPosition position) const noexcept
 {
     return FLineStarts[position.Line] + LineBreakLength * position.Line + position.Column;
 }
 
-TMemoText::TPosition TMemoText::PositionOf(size_t offset, bool roundUp) const noexcept
+TLogText::TPosition TLogText::PositionOf(size_t offset, bool roundUp) const noexcept
 {
     // The last line that starts at or before the offset.
     const auto lineStart = [this](size_t line) { return FLineStarts[line] + LineBreakLength * line; };
@@ -97,7 +97,7 @@ TMemoText::TPosition TMemoText::PositionOf(size_t offset, bool roundUp) const no
     return roundUp ? TPosition{low + 1, 0} : TPosition{low, length};
 }
 
-std::wstring TMemoText::Text(TPosition from, TPosition to, size_t maxLength) const
+std::wstring TLogText::Text(TPosition from, TPosition to, size_t maxLength) const
 {
     std::wstring text;
     if (to <= from)
@@ -107,7 +107,7 @@ std::wstring TMemoText::Text(TPosition from, TPosition to, size_t maxLength) con
     return text;
 }
 
-size_t TMemoText::Copy(wchar_t* buffer, size_t room) const
+size_t TLogText::Copy(wchar_t* buffer, size_t room) const
 {
     // Only what fits is copied: a short request costs little however long the text is. As in an edit
     // box, a buffer too short for the text takes what fits of it, a CR without its LF included.
@@ -125,21 +125,21 @@ size_t TMemoText::Copy(wchar_t* buffer, size_t room) const
     return copied;
 }
 
-bool TMemoText::IsWordStart(TPosition position) const noexcept
+bool TLogText::IsWordStart(TPosition position) const noexcept
 {
     const std::wstring_view line = Line(position.Line);
     return position.Column == 0 || position.Column >= line.size() ||
            (!IsBlank(line[position.Column]) && IsBlank(line[position.Column - 1]));
 }
 
-bool TMemoText::IsWordEdge(TPosition position) const noexcept
+bool TLogText::IsWordEdge(TPosition position) const noexcept
 {
     const std::wstring_view line = Line(position.Line);
     const size_t column = position.Column;
     return column == 0 || column >= line.size() || IsBlank(line[column - 1]) != IsBlank(line[column]);
 }
 
-bool TMemoText::IsUnitStart(TPosition position, TTextUnit unit) const noexcept
+bool TLogText::IsUnitStart(TPosition position, TTextUnit unit) const noexcept
 {
     if (unit == TTextUnit::Document)
         return position == TPosition{};
@@ -157,7 +157,7 @@ bool TMemoText::IsUnitStart(TPosition position, TTextUnit unit) const noexcept
     return position.Column == 0;
 }
 
-std::optional<TMemoText::TPosition> TMemoText::Next(TPosition position, TTextUnit unit) const noexcept
+std::optional<TLogText::TPosition> TLogText::Next(TPosition position, TTextUnit unit) const noexcept
 {
     const TPosition end = End();
     if (position >= end)
@@ -180,7 +180,7 @@ std::optional<TMemoText::TPosition> TMemoText::Next(TPosition position, TTextUni
     return position;
 }
 
-std::optional<TMemoText::TPosition> TMemoText::Previous(TPosition position, TTextUnit unit) const noexcept
+std::optional<TLogText::TPosition> TLogText::Previous(TPosition position, TTextUnit unit) const noexcept
 {
     if (position == TPosition{})
         return std::nullopt;
@@ -202,7 +202,7 @@ std::optional<TMemoText::TPosition> TMemoText::Previous(TPosition position, TTex
     return position;
 }
 
-std::pair<TMemoText::TPosition, TMemoText::TPosition> TMemoText::UnitAround(TPosition position,
+std::pair<TLogText::TPosition, TLogText::TPosition> TLogText::UnitAround(TPosition position,
                                                                              TTextUnit unit) const noexcept
 {
     if (unit == TTextUnit::Document)
@@ -211,7 +211,7 @@ std::pair<TMemoText::TPosition, TMemoText::TPosition> TMemoText::UnitAround(TPos
     return {start, Next(start, unit).value_or(start)};
 }
 
-int TMemoText::Move(TPosition& position, TTextUnit unit, int count, bool wholeUnits) const noexcept
+int TLogText::Move(TPosition& position, TTextUnit unit, int count, bool wholeUnits) const noexcept
 {
     if (count == 0)
         return 0;
@@ -280,7 +280,7 @@ int TMemoText::Move(TPosition& position, TTextUnit unit, int count, bool wholeUn
     return static_cast<int>(moved);
 }
 
-int TMemoText::MoveByLines(TPosition& position, int count, bool wholeUnits) const noexcept
+int TLogText::MoveByLines(TPosition& position, int count, bool wholeUnits) const noexcept
 {
     const size_t lastLine = FLineStarts.size() - 1;
     const TPosition end = End();
@@ -306,7 +306,7 @@ int TMemoText::MoveByLines(TPosition& position, int count, bool wholeUnits) cons
     return moved - static_cast<int>(taken);
 }
 
-std::pair<TMemoText::TPosition, TMemoText::TPosition> TMemoText::WordAt(TPosition position) const noexcept
+std::pair<TLogText::TPosition, TLogText::TPosition> TLogText::WordAt(TPosition position) const noexcept
 {
     const std::wstring_view line = Line(position.Line);
     if (line.empty())
@@ -322,7 +322,7 @@ std::pair<TMemoText::TPosition, TMemoText::TPosition> TMemoText::WordAt(TPositio
     return {{position.Line, first}, {position.Line, last}};
 }
 
-void TMemoText::Clear() noexcept
+void TLogText::Clear() noexcept
 {
     FText.Clear();
     FLineStarts.Clear();
@@ -331,7 +331,7 @@ void TMemoText::Clear() noexcept
     FDropped = 0;
 }
 
-TMemoText::TPosition TMemoText::Append(std::wstring_view text, TOutputKind kind)
+TLogText::TPosition TLogText::Append(std::wstring_view text, TOutputKind kind)
 {
     TPosition from = End();
     const bool own = kind == TOutputKind::OwnLine;
@@ -385,14 +385,14 @@ TMemoText::TPosition TMemoText::Append(std::wstring_view text, TOutputKind kind)
     return from;
 }
 
-void TMemoText::DropLastLine(TPosition& from) noexcept
+void TLogText::DropLastLine(TPosition& from) noexcept
 {
     FText.Truncate(FLineStarts.back());
     if (from.Line + 1 == FLineStarts.size())
         from.Column = 0;
 }
 
-void TMemoText::Refuse(size_t dropped, TPosition& from) noexcept
+void TLogText::Refuse(size_t dropped, TPosition& from) noexcept
 {
     FDropped += dropped + FText.Size() - FLineStarts.back();
     DropLastLine(from);

@@ -1,7 +1,7 @@
 // The log's text model, with no window: positions, the text between them, steps by every unit, and
 // log text appended in pieces.
 #include "TextPositionPrinter.h"
-#include "u_MemoText.h"
+#include "u_LogText.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,14 @@ namespace {
 using TPosition = TTextPosition;
 constexpr auto None = std::nullopt;
 
-TMemoText TextOf(std::wstring_view text)
+TLogText TextOf(std::wstring_view text)
 {
-    TMemoText model;
+    TLogText model;
     model.Append(text);
     return model;
 }
 
-std::vector<std::wstring> LinesOf(const TMemoText& model)
+std::vector<std::wstring> LinesOf(const TLogText& model)
 {
     std::vector<std::wstring> lines;
     for (size_t i = 0; i < model.LineCount(); ++i)
@@ -34,9 +34,9 @@ std::vector<std::wstring> LinesOf(const TMemoText& model)
     return lines;
 }
 
-TEST(MemoText, TextBetweenPositionsCountsALineBreakAsTwoAndNeverHalvesIt)
+TEST(LogText, TextBetweenPositionsCountsALineBreakAsTwoAndNeverHalvesIt)
 {
-    const TMemoText model = TextOf(L"ab\r\ncd\r\n\r\nlast");
+    const TLogText model = TextOf(L"ab\r\ncd\r\n\r\nlast");
     struct TCase {
         TPosition From;
         TPosition To;
@@ -68,9 +68,9 @@ TEST(MemoText, TextBetweenPositionsCountsALineBreakAsTwoAndNeverHalvesIt)
     EXPECT_EQ(model.Length(), model.Text({}, model.End()).size());
 }
 
-TEST(MemoText, OffsetsAndPositionsAgreeWithTheText)
+TEST(LogText, OffsetsAndPositionsAgreeWithTheText)
 {
-    const TMemoText model = TextOf(L"ab\r\ncd\r\n");
+    const TLogText model = TextOf(L"ab\r\ncd\r\n");
     struct TCase {
         size_t Offset = 0;
         TPosition Down;
@@ -100,9 +100,9 @@ struct TStepCase {
     std::optional<TPosition> Previous;
 };
 
-TEST(MemoText, StepsByEveryUnitFromTheStartTheMiddleLineEndsAndTheEnd)
+TEST(LogText, StepsByEveryUnitFromTheStartTheMiddleLineEndsAndTheEnd)
 {
-    const TMemoText model = TextOf(StepsText);
+    const TLogText model = TextOf(StepsText);
     const TPosition end{3, 0};
     ASSERT_EQ(model.End(), end);
     using enum TTextUnit;
@@ -143,9 +143,9 @@ TEST(MemoText, StepsByEveryUnitFromTheStartTheMiddleLineEndsAndTheEnd)
     }
 }
 
-TEST(MemoText, StepsBackFromTheEndOfALastLineWithText)
+TEST(LogText, StepsBackFromTheEndOfALastLineWithText)
 {
-    const TMemoText model = TextOf(L"ab\r\nsome text");
+    const TLogText model = TextOf(L"ab\r\nsome text");
     const TPosition end{1, 9};
     using enum TTextUnit;
     const TStepCase cases[] = {
@@ -159,7 +159,7 @@ TEST(MemoText, StepsBackFromTheEndOfALastLineWithText)
     }
 }
 
-TEST(MemoText, TheUnitAroundAPositionIsEmptyOnTheEmptyLastLine)
+TEST(LogText, TheUnitAroundAPositionIsEmptyOnTheEmptyLastLine)
 {
     struct TCase {
         const wchar_t* Text = nullptr;
@@ -193,16 +193,16 @@ TEST(MemoText, TheUnitAroundAPositionIsEmptyOnTheEmptyLastLine)
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "unit " << static_cast<int>(c.Unit) << " at "
                                         << testing::PrintToString(c.At) << " of " << testing::PrintToString(c.Text));
-        const TMemoText model = TextOf(c.Text);
+        const TLogText model = TextOf(c.Text);
         const auto [start, end] = model.UnitAround(c.At, c.Unit);
         EXPECT_EQ(start, c.Start);
         EXPECT_EQ(end, c.End);
     }
 }
 
-TEST(MemoText, MovesGiveTheUnitsMovedALineBreakBeingOneCharacter)
+TEST(LogText, MovesGiveTheUnitsMovedALineBreakBeingOneCharacter)
 {
-    const TMemoText model = TextOf(L"ab\r\ncd");
+    const TLogText model = TextOf(L"ab\r\ncd");
     struct TCase {
         TTextUnit Unit = TTextUnit::Character;
         TPosition From;
@@ -241,11 +241,11 @@ std::wstring MixedText()
     return text + L"\r\nend \U0001F600";
 }
 
-TEST(MemoText, AMoveGoesAsFarAsSteppingByUnitsAndGivesTheStepsTaken)
+TEST(LogText, AMoveGoesAsFarAsSteppingByUnitsAndGivesTheStepsTaken)
 {
     // Moves skip lines and count characters a word at a time: they must land where steps land.
     for (const std::wstring& text : {MixedText(), MixedText() + L"\r\n"}) {
-        const TMemoText model = TextOf(text);
+        const TLogText model = TextOf(text);
         for (const TTextUnit unit : {TTextUnit::Character, TTextUnit::Word, TTextUnit::Line, TTextUnit::Document}) {
             std::vector<TPosition> starts = {TPosition{}};
             while (const auto next = model.Next(starts.back(), unit))
@@ -272,10 +272,10 @@ TEST(MemoText, AMoveGoesAsFarAsSteppingByUnitsAndGivesTheStepsTaken)
     }
 }
 
-TEST(MemoText, ASurrogatePairIsOneCharacterAndALoneSurrogateOneOfItsOwn)
+TEST(LogText, ASurrogatePairIsOneCharacterAndALoneSurrogateOneOfItsOwn)
 {
     // U+1F600 is the pair D83D DE00; then a lone high, a lone low, and a low before a high.
-    const TMemoText model = TextOf(L"a\U0001F600b\r\n\xD800x\xDC00\xDC00\xD800");
+    const TLogText model = TextOf(L"a\U0001F600b\r\n\xD800x\xDC00\xDC00\xD800");
     struct TCase {
         TPosition At;
         bool Starts = false; // a character starts there
@@ -314,9 +314,9 @@ TEST(MemoText, ASurrogatePairIsOneCharacterAndALoneSurrogateOneOfItsOwn)
     EXPECT_EQ(model.Text({1, 0}, model.End(), 2), L"\xD800x");
 }
 
-TEST(MemoText, TheWordAtAPositionIsTheRunOfCharactersOrBlanksThere)
+TEST(LogText, TheWordAtAPositionIsTheRunOfCharactersOrBlanksThere)
 {
-    const TMemoText model = TextOf(L"copy C:\\data\\my_file.txt\tnow  \r\n\r\nx");
+    const TLogText model = TextOf(L"copy C:\\data\\my_file.txt\tnow  \r\n\r\nx");
     struct TCase {
         TPosition At;
         TPosition First;
@@ -336,9 +336,9 @@ TEST(MemoText, TheWordAtAPositionIsTheRunOfCharactersOrBlanksThere)
     }
 }
 
-TEST(MemoText, WordEdgesLieWhereTheRunsOfCharactersAndBlanksMeet)
+TEST(LogText, WordEdgesLieWhereTheRunsOfCharactersAndBlanksMeet)
 {
-    const TMemoText model = TextOf(L"copy C:\\data\\my_file.txt\tnow  \r\n\r\nx");
+    const TLogText model = TextOf(L"copy C:\\data\\my_file.txt\tnow  \r\n\r\nx");
     struct TCase {
         size_t Line;
         std::vector<size_t> Edges; // every column of the line, and none but these, is an edge
@@ -351,7 +351,7 @@ TEST(MemoText, WordEdgesLieWhereTheRunsOfCharactersAndBlanksMeet)
         }
 }
 
-TEST(MemoText, AppendsLogTextInPiecesAsAConsoleShowsIt)
+TEST(LogText, AppendsLogTextInPiecesAsAConsoleShowsIt)
 {
     struct TCase {
         const char* Name;
@@ -384,7 +384,7 @@ TEST(MemoText, AppendsLogTextInPiecesAsAConsoleShowsIt)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TMemoText model;
+        TLogText model;
         for (const std::wstring& piece : c.Pieces)
             model.Append(piece);
         EXPECT_EQ(LinesOf(model), c.Lines);
@@ -392,7 +392,7 @@ TEST(MemoText, AppendsLogTextInPiecesAsAConsoleShowsIt)
     }
 }
 
-TEST(MemoText, AppendSaysFromWhereTheTextIsNew)
+TEST(LogText, AppendSaysFromWhereTheTextIsNew)
 {
     struct TCase {
         const wchar_t* Before = nullptr;
@@ -406,7 +406,7 @@ TEST(MemoText, AppendSaysFromWhereTheTextIsNew)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << testing::PrintToString(c.Before) << " + " << testing::PrintToString(c.Added));
-        TMemoText model = TextOf(c.Before);
+        TLogText model = TextOf(c.Before);
         EXPECT_EQ(model.Append(c.Added), c.From);
     }
 }
@@ -426,7 +426,7 @@ TPiece Own(const wchar_t* text)
     return {TOutputKind::OwnLine, text};
 }
 
-TEST(MemoText, TakesTheProgramsWholeLinesWhileTheyFitThenNoneOfItsText)
+TEST(LogText, TakesTheProgramsWholeLinesWhileTheyFitThenNoneOfItsText)
 {
     struct TCase {
         const char* Name;
@@ -462,8 +462,8 @@ TEST(MemoText, TakesTheProgramsWholeLinesWhileTheyFitThenNoneOfItsText)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TMemoText model;
-        model.SetLimit(c.ProgramRoom + TMemoText::OwnLineRoom);
+        TLogText model;
+        model.SetLimit(c.ProgramRoom + TLogText::OwnLineRoom);
         for (const TPiece& piece : c.Pieces)
             model.Append(piece.Text, piece.Kind);
         EXPECT_EQ(LinesOf(model), c.Lines);
@@ -473,10 +473,10 @@ TEST(MemoText, TakesTheProgramsWholeLinesWhileTheyFitThenNoneOfItsText)
     }
 }
 
-TEST(MemoText, ClearForgetsThatTheTextWasFull)
+TEST(LogText, ClearForgetsThatTheTextWasFull)
 {
-    TMemoText model;
-    model.SetLimit(8 + TMemoText::OwnLineRoom);
+    TLogText model;
+    model.SetLimit(8 + TLogText::OwnLineRoom);
     model.Append(L"abcdefghij\r\n");
     ASSERT_TRUE(model.Full());
     model.Clear();
@@ -486,9 +486,9 @@ TEST(MemoText, ClearForgetsThatTheTextWasFull)
     EXPECT_EQ(LinesOf(model), (std::vector<std::wstring>{L"after", L""}));
 }
 
-TEST(MemoText, LinesPastTheFirstBlocksOfLineStarts)
+TEST(LogText, LinesPastTheFirstBlocksOfLineStarts)
 {
-    TMemoText model;
+    TLogText model;
     for (int round = 0; round < 2; ++round) {
         model.Clear();
         std::wstring blank;
@@ -514,14 +514,14 @@ size_t Committed()
     return memory.PagefileUsage;
 }
 
-TEST(MemoText, ABlankLineCostsWhatTwoCharactersOfTextCost)
+TEST(LogText, ABlankLineCostsWhatTwoCharactersOfTextCost)
 {
     // Four bytes a line, whatever the build: its start, which a log of the limit's size can tell.
     constexpr size_t Lines = 10'000'000;
     std::wstring blank;
     for (int line = 0; line < 100'000; ++line)
         blank += L"\r\n";
-    TMemoText model;
+    TLogText model;
     model.Append(L"first");
     const size_t before = Committed();
     for (size_t line = 0; line < Lines; line += 100'000)

@@ -1,6 +1,6 @@
 #include "CaseTables.h"
 #include "TempFolder.h"
-#include "vcl_DialogStart.h"
+#include "u_DialogStart.h"
 
 #include <gtest/gtest.h>
 

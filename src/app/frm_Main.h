@@ -3,7 +3,7 @@
 #include "u_ConsoleAppRunner.h"
 #include "u_RunRequest.h"
 #include "vcl_Controls.h"
-#include "vcl_DialogStart.h"
+#include "u_DialogStart.h"
 #include "vcl_Form.h"
 #include "vcl_Memo.h"
 #include "vcl_Taskbar.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl_DialogStart.h"
+#include "u_DialogStart.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vcl_Controls.h"
-#include "vcl_DialogStart.h"
+#include "u_DialogStart.h"
 #include "vcl_FindDialog.h"
 #include "vcl_MemoAccessibility.h"
 #include "u_DialogPlacement.h"

@@ -1,4 +1,4 @@
-#include "vcl_DialogStart.h"
+#include "u_DialogStart.h"
 
 #include "u_FieldPath.h"
 #include "u_FileSystem.h"

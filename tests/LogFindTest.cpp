@@ -1,5 +1,6 @@
 // Find in the log, through the system's own Find dialog, as a user would use it.
 #include "CaseTables.h"
+#include "ContextMenu.h"
 #include "DialogCatcher.h"
 #include "MainWindowFixture.h"
 #include "WindowQueries.h"
@@ -9,6 +10,7 @@
 #include <dlgs.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -187,6 +189,64 @@ TEST_P(F3Direction, F3RepeatsTheDirectionLastChosenAndShiftF3GoesTheOtherWay)
 INSTANTIATE_TEST_SUITE_P(Cases, F3Direction, ::testing::ValuesIn(DirectionCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
+struct TDialogKey {
+    WPARAM Key;
+    bool Control = false;
+    bool Shift = false;
+};
+
+struct TDialogKeyCase {
+    const char* Name;
+    const wchar_t* Typed; // into the dialog's field once it has found the first match; nullptr: nothing
+    std::vector<TDialogKey> Keys;
+    TTextPosition Found;
+    const wchar_t* Field; // what the field holds then
+};
+
+const TDialogKeyCase DialogKeyCases[] = {
+    {"F3FindsTheNext", nullptr, {{VK_F3}}, {1, 0}, L"component"},
+    {"ShiftF3GoesBack", nullptr, {{VK_F3}, {VK_F3}, {VK_F3, false, true}}, {1, 0}, L"component"},
+    {"F3FindsWhatIsTyped", L"written", {{VK_F3}}, {1, 12}, L"written"},
+    {"CtrlFKeepsWhatIsTyped", L"writ", {{'F', true}}, {0, 10}, L"writ"},
+};
+
+class FindDialogKeys : public LogFindTest, public ::testing::WithParamInterface<TDialogKeyCase> {};
+
+// The window's keys work while the Find dialog has the focus, which stays there.
+TEST_P(FindDialogKeys, TheWindowsKeysWorkInTheFindDialog)
+{
+    const TDialogKeyCase& c = GetParam();
+    Form->mmoLog.Append(LogText);
+    Form->mmoLog.Select({}, {});
+    const HWND dialog = OpenFind();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(FindNext(dialog, L"component", false, false, true), L"");
+    const HWND field = GetDlgItem(dialog, edt1);
+    SetFocus(field);
+    if (c.Typed)
+        SetWindowTextW(field, c.Typed);
+    for (const TDialogKey& key : c.Keys)
+        PressOn(field, key.Key, key.Control, key.Shift);
+    EXPECT_EQ(SelectionStart(), c.Found);
+    EXPECT_EQ(WindowText(field), c.Field);
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_EQ(GetFocus(), field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FindDialogKeys, ::testing::ValuesIn(DialogKeyCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// The menu names each command's key from the same table that binds the keys.
+TEST_F(LogFindTest, TheContextMenuShowsTheWindowsKeys)
+{
+    Form->mmoLog.Append(LogText);
+    Form->mmoLog.Select({}, {});
+    const std::vector<TMenuItemSeen> expected = {
+        {L"&Copy\tCtrl+C", true}, {L"Select &All\tCtrl+A"}, {L""}, {L"&Find...\tCtrl+F"}, {L"&Save Log As...\tCtrl+S"},
+    };
+    EXPECT_EQ(ContextMenuItems(Log()), expected);
+}
+
 struct TPlacementCase {
     const char* Name;
     int Dpi;
@@ -305,17 +365,7 @@ TEST_F(LogFindTest, FindOpensFromTheContextMenu)
 {
     Form->mmoLog.Append(LogText);
     Form->mmoLog.Select({0, 10}, {0, 19});
-    // The menu's access key picks "Find..." once the menu is open.
-    std::thread user([] {
-        HWND popup = nullptr;
-        for (int waited = 0; waited < 250 && !popup; ++waited) {
-            Sleep(20);
-            popup = FindTopLevelWindow(GetCurrentProcessId(), L"#32768");
-        }
-        PostMessageW(popup, WM_KEYDOWN, 'F', 0);
-    });
-    SendMessageW(Log(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Log()), MAKELPARAM(-1, -1));
-    user.join();
+    ChooseFromContextMenu(Log(), 'F');
     Application().ProcessMessages();
     const HWND dialog = FindTopLevelWindow(GetCurrentProcessId(), L"#32770", L"Find");
     ASSERT_NE(dialog, nullptr);

@@ -71,13 +71,10 @@ TfrmMain::TfrmMain()
     btnClearLog.OnClick = [this](TObject& sender) { btnClearLogClick(sender); };
     btnExit.OnClick = [this](TObject& sender) { btnExitClick(sender); };
     mmoLog.SetAccessibleName(L"Log");
-    mmoLog.OnFind = [this] { FLogCommands.OpenFindDialog(); };
-    mmoLog.OnSaveAs = [this] { FLogCommands.SaveAs(); };
     // The log's keys work wherever the focus is, as in Notepad: after a run it is on Run or in a field.
-    SetShortcuts({{'F', FCONTROL, [this] { FLogCommands.OpenFindDialog(); }},
-                  {VK_F3, 0, [this] { FLogCommands.FindAgain(TLogCommands::TFindDirection::AsChosen); }},
-                  {VK_F3, FSHIFT, [this] { FLogCommands.FindAgain(TLogCommands::TFindDirection::Opposite); }},
-                  {'S', FCONTROL, [this] { FLogCommands.SaveAs(); }}});
+    const std::vector<TAction> logActions = FLogCommands.Actions();
+    SetShortcuts(logActions);
+    mmoLog.SetMenuActions(logActions);
 }
 
 void TfrmMain::FormCreate(TObject&)

@@ -18,12 +18,26 @@ TLogCommands::TLogCommands(TMemo& log, HWND window, const TControlOwner& owner,
 {
 }
 
+std::vector<TAction> TLogCommands::Actions()
+{
+    return {
+        {L"&Find...", {'F', FCONTROL}, [this] { OpenFindDialog(); }, {}},
+        {nullptr, {VK_F3, 0}, [this] { FindAgain(TFindDirection::AsChosen); }, {}},
+        {nullptr, {VK_F3, FSHIFT}, [this] { FindAgain(TFindDirection::Opposite); }, {}},
+        {L"&Save Log As...", {'S', FCONTROL}, [this] { SaveAs(); }, [this] { return !FLog.Saving(); }},
+    };
+}
+
 void TLogCommands::OpenFindDialog()
 {
-    // As in Notepad, a selection within a line is what to find.
+    // As in Notepad, a selection within a line is what to find; what the user is typing in the
+    // dialog stays.
     TTextSearch search = FSearch;
-    if (FLog.Anchor() != FLog.Caret() && FLog.Anchor().Line == FLog.Caret().Line)
+    const bool typing = FFindDialog.Handle() && GetActiveWindow() == FFindDialog.Handle();
+    if (!typing && FLog.Anchor() != FLog.Caret() && FLog.Anchor().Line == FLog.Caret().Line)
         search.What = FLog.SelectedText();
+    else if (typing)
+        search.What.clear();
     const bool opening = !FFindDialog.Handle();
     FFindDialog.Show(FWindow, search);
     // The selection now shows in the highlight colours.
@@ -45,11 +59,16 @@ void TLogCommands::FindAndSelect(const TTextSearch& search, HWND boxOwner)
 
 void TLogCommands::FindAgain(TFindDirection direction)
 {
+    // While the dialog is open, what it shows is the search, as its Find Next would ask it.
+    if (const auto shown = FFindDialog.Shown(); shown && !shown->What.empty())
+        FSearch = *shown;
     if (FSearch.What.empty())
         return OpenFindDialog();
     TTextSearch search = FSearch;
     search.Down = FSearch.Down == (direction == TFindDirection::AsChosen);
-    FindAndSelect(search, FWindow);
+    // The box goes over the dialog when the key was pressed there.
+    const HWND dialog = FFindDialog.Handle();
+    FindAndSelect(search, dialog && GetActiveWindow() == dialog ? dialog : FWindow);
 }
 
 TScreenRect TLogCommands::CaretLineOnScreen() const

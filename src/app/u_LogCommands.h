@@ -3,6 +3,7 @@
 #include "u_DialogPlacement.h"
 #include "u_DialogStart.h"
 #include "u_TextSearch.h"
+#include "vcl_Action.h"
 #include "vcl_ControlOwner.h"
 #include "vcl_FindDialog.h"
 #include "vcl_Memo.h"
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The window's commands on its log: Find (the system's Find dialog, with the selection within a line
 // as what to find), Find Next and Find Previous, and Save Log As.
@@ -26,6 +28,10 @@ public:
     void FindAgain(TFindDirection direction);
     // Save Log As (Ctrl+S): the system's Save dialog, then the log's text, as it is then, to the file.
     void SaveAs();
+
+    // The commands with their keys and the log's context menu's items, as one table: the window binds
+    // the keys, and the log's menu shows the items.
+    std::vector<TAction> Actions();
 
     // A message of the Find dialog (TFindDialog::Message()) that reached the window.
     void FindMessage(LPARAM lParam);

@@ -1,17 +1,18 @@
 #include "vcl_Memo.h"
 
-#include "vcl_Dialogs.h"
 #include "vcl_EditMargin.h"
 #include "vcl_MemoViewCall.h"
 #include "u_Contrast.h"
 #include "u_Exception.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <windowsx.h>
 
 namespace {
 
-enum TMenuCommand : UINT_PTR { cmCopy = 1, cmSelectAll = 2, cmFind = 3, cmSaveAs = 4 };
 
 constexpr UINT_PTR RedrawTimer = 1;
 constexpr UINT_PTR ScrollBarTimer = 2;
@@ -549,22 +550,29 @@ void TMemo::ShowContextMenu(LPARAM at)
         point.y = std::clamp(caret.y + FLineHeight, 0L, client.bottom);
         ClientToScreen(Handle(), &point);
     }
+    // The memo's own items, then its owner's: each item's command is its place in the list, from 1.
+    std::vector<TAction> items = {
+        {L"&Copy", {'C', FCONTROL}, [this] { CopySelection(); }, [this] { return FAnchor != FCaret; }},
+        {L"Select &All", {'A', FCONTROL}, [this] { SelectAll(); }, {}},
+    };
     const TMenuHandle menu(CreatePopupMenu());
-    AppendMenuW(menu.Get(), MF_STRING | (FAnchor == FCaret ? MF_GRAYED : 0), cmCopy, L"&Copy\tCtrl+C");
-    AppendMenuW(menu.Get(), MF_STRING, cmSelectAll, L"Select &All\tCtrl+A");
-    AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu.Get(), MF_STRING, cmFind, L"&Find...\tCtrl+F");
-    AppendMenuW(menu.Get(), MF_STRING | (FSave ? MF_GRAYED : 0), cmSaveAs, L"&Save Log As...\tCtrl+S");
-    const auto chosen = static_cast<UINT_PTR>(
+    for (const TAction& item : items)
+        AppendMenuW(menu.Get(), MF_STRING | (item.Enabled && !item.Enabled() ? MF_GRAYED : 0),
+                    static_cast<UINT_PTR>(&item - items.data() + 1), MenuText(item).c_str());
+    bool separated = false;
+    for (const TAction& action : FMenuActions) {
+        if (!action.Caption)
+            continue;
+        if (!std::exchange(separated, true))
+            AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+        items.push_back(action);
+        AppendMenuW(menu.Get(), MF_STRING | (action.Enabled && !action.Enabled() ? MF_GRAYED : 0), items.size(),
+                    MenuText(action).c_str());
+    }
+    const auto chosen = static_cast<size_t>(
         TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, Handle(), nullptr));
-    if (chosen == cmCopy)
-        CopySelection();
-    else if (chosen == cmSelectAll)
-        SelectAll();
-    else if (chosen == cmFind && OnFind)
-        OnFind();
-    else if (chosen == cmSaveAs && OnSaveAs)
-        OnSaveAs();
+    if (chosen >= 1 && chosen <= items.size() && items[chosen - 1].Execute)
+        items[chosen - 1].Execute();
 }
 
 void TMemo::SaveTo(const std::wstring& path)

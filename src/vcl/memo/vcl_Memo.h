@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcl_Action.h"
 #include "vcl_Controls.h"
 #include "vcl_MemoAccessibility.h"
 #include "u_LogText.h"
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // The log view: lines of text with both scroll bars, which the user can scroll, select and copy
 // (Ctrl+A, Ctrl+C, or the context menu, which also offers its owner's commands), with the caret, keys,
@@ -49,9 +51,9 @@ public:
     // While set (a Find dialog over the log is open), the selection shows in the highlight colours,
     // focused or not, as Notepad shows its match.
     void SetSelectionHighlighted(bool highlighted);
-    // The context menu's "Find..." and "Save Log As...".
-    std::function<void()> OnFind;
-    std::function<void()> OnSaveAs;
+    // The commands of the memo's owner that its context menu offers after the memo's own (Copy,
+    // Select All): each action that has a caption, labelled with its key.
+    void SetMenuActions(std::vector<TAction> actions) { FMenuActions = std::move(actions); }
     // Saves what the log holds now to path, on a thread of its own: the window goes on answering,
     // and the log goes on taking text. A failure is reported once the save has ended.
     void SaveTo(const std::wstring& path);
@@ -133,6 +135,7 @@ private:
     bool FSelecting = false;
     bool FRedrawScheduled = false;
     bool FSelectionHighlighted = false;
+    std::vector<TAction> FMenuActions;
     TScrollBars FScrollBars;
     TMemoAccessibility FAccessibility;
 };

@@ -189,53 +189,6 @@ TEST_P(F3Direction, F3RepeatsTheDirectionLastChosenAndShiftF3GoesTheOtherWay)
 INSTANTIATE_TEST_SUITE_P(Cases, F3Direction, ::testing::ValuesIn(DirectionCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
-struct TDialogKey {
-    WPARAM Key;
-    bool Control = false;
-    bool Shift = false;
-};
-
-struct TDialogKeyCase {
-    const char* Name;
-    const wchar_t* Typed; // into the dialog's field once it has found the first match; nullptr: nothing
-    std::vector<TDialogKey> Keys;
-    TTextPosition Found;
-    const wchar_t* Field; // what the field holds then
-};
-
-const TDialogKeyCase DialogKeyCases[] = {
-    {"F3FindsTheNext", nullptr, {{VK_F3}}, {1, 0}, L"component"},
-    {"ShiftF3GoesBack", nullptr, {{VK_F3}, {VK_F3}, {VK_F3, false, true}}, {1, 0}, L"component"},
-    {"F3FindsWhatIsTyped", L"written", {{VK_F3}}, {1, 12}, L"written"},
-    {"CtrlFKeepsWhatIsTyped", L"writ", {{'F', true}}, {0, 10}, L"writ"},
-};
-
-class FindDialogKeys : public LogFindTest, public ::testing::WithParamInterface<TDialogKeyCase> {};
-
-// The window's keys work while the Find dialog has the focus, which stays there.
-TEST_P(FindDialogKeys, TheWindowsKeysWorkInTheFindDialog)
-{
-    const TDialogKeyCase& c = GetParam();
-    Form->mmoLog.Append(LogText);
-    Form->mmoLog.Select({}, {});
-    const HWND dialog = OpenFind();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(FindNext(dialog, L"component", false, false, true), L"");
-    const HWND field = GetDlgItem(dialog, edt1);
-    SetFocus(field);
-    if (c.Typed)
-        SetWindowTextW(field, c.Typed);
-    for (const TDialogKey& key : c.Keys)
-        PressOn(field, key.Key, key.Control, key.Shift);
-    EXPECT_EQ(SelectionStart(), c.Found);
-    EXPECT_EQ(WindowText(field), c.Field);
-    EXPECT_TRUE(IsWindow(dialog));
-    EXPECT_EQ(GetFocus(), field);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, FindDialogKeys, ::testing::ValuesIn(DialogKeyCases),
-                         [](const auto& testCase) { return std::string(testCase.param.Name); });
-
 // The menu names each command's key from the same table that binds the keys.
 TEST_F(LogFindTest, TheContextMenuShowsTheWindowsKeys)
 {

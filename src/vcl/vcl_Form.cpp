@@ -1,6 +1,10 @@
 #include "vcl_Form.h"
 
+#include "vcl_BrowseEdit.h"
+#include "vcl_ComboBox.h"
+#include "vcl_Label.h"
 #include "vcl_Memo.h"
+#include "vcl_PageControl.h"
 #include "vcl_TabOrder.h"
 #include "u_TextCodec.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "vcl_Controls.h"
+#include "vcl_Button.h"
+#include "vcl_Control.h"
 #include "vcl_FormDescription.h"
 #include "vcl_Handles.h"
 #include "vcl_Window.h"

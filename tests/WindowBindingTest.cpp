@@ -6,6 +6,7 @@
 #include "vcl_Application.h"
 #include "vcl_FindDialog.h"
 #include "vcl_Form.h"
+#include "vcl_Label.h"
 #include "vcl_Window.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vcl_Action.h"
-#include "vcl_Controls.h"
+#include "vcl_Control.h"
 #include "vcl_MemoAccessibility.h"
 #include "u_LogText.h"
 #include "u_TextSave.h"

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The menu's words, without its access key and ellipsis.
+const wchar_t SaveLogAsTitle[] = L"Save Log As";
+
 const TFileType LogFileTypes[] = {{L"Text files (*.txt)", L"*.txt"}, {L"All files", L"*.*"}};
 
 TScreenRect ScreenRect(const RECT& rect)
@@ -179,7 +182,7 @@ void TLogCommands::SaveAs()
         return;
     }
     const std::wstring path =
-        BrowseForSaveFile(FWindow, FSaveTarget ? FSaveTarget() : TDialogStart{}, LogFileTypes, L"txt");
+        BrowseForSaveFile(FWindow, SaveLogAsTitle, FSaveTarget ? FSaveTarget() : TDialogStart{}, LogFileTypes, L"txt");
     // What the log holds once the user has chosen: output that came while the dialog was open too.
     if (!path.empty())
         FLog.SaveTo(path);

@@ -1,6 +1,7 @@
 #include "CaseTables.h"
 #include "ConsoleOracle.h"
 #include "TempFolder.h"
+#include "WineStart.h"
 #include "u_ConsoleAppRunner.h"
 #include "u_Handle.h"
 #include "u_ProgramFolder.h"
@@ -85,8 +86,10 @@ struct TRecordingRunner {
 
     unsigned long Run(const std::vector<std::wstring>& steps, const std::wstring& workDir = ProgramFolder())
     {
-        Texts.clear();
-        return Runner->Run(ChildPath(), Quoted(steps), workDir);
+        return WineStart::Retrying("the test child", [&] {
+            Texts.clear();
+            return Runner->Run(ChildPath(), Quoted(steps), workDir);
+        });
     }
 
     std::vector<std::wstring> Texts;

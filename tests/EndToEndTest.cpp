@@ -3,6 +3,7 @@
 #include "Screenshot.h"
 #include "TempFolder.h"
 #include "WindowQueries.h"
+#include "WineStart.h"
 #include "frm_Main_Form.h"
 #include "u_Handle.h"
 #include "u_ProgramFolder.h"
@@ -56,15 +57,10 @@ public:
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION started{};
-        // Under Wine, on a machine of two busy CPUs, a start has been seen to fail once ("Internal error")
-        // and the next to succeed: a second try tells such a passing fault from a real one.
-        bool startedOk = false;
-        for (int attempt = 0; attempt < 2 && !startedOk; ++attempt) {
-            if (attempt > 0)
-                Sleep(500);
-            startedOk = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                       &startup, &started) != FALSE;
-        }
+        const bool startedOk = WineStart::CreateRetrying("Pellwick.exe", [&] {
+            return CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                  &started) != FALSE;
+        });
         if (!startedOk)
             throw std::runtime_error("Pellwick.exe did not start: error " + std::to_string(GetLastError()));
         FProcess.Reset(started.hProcess);

@@ -447,8 +447,8 @@ TEST_F(MainWindowTest, MemoryThatIsNoDropChangesNothing)
             header.fWide = TRUE;
             std::memcpy(bytes, &header, sizeof(header));
             const size_t room = c.Size > c.FilesAt ? c.Size - c.FilesAt : 0;
-            std::memcpy(bytes + std::min<size_t>(c.FilesAt, c.Size), c.Paths.data(),
-                        std::min(room, c.Paths.size() * sizeof(wchar_t)));
+            std::copy_n(reinterpret_cast<const unsigned char*>(c.Paths.data()),
+                        std::min(room, c.Paths.size() * sizeof(wchar_t)), bytes + std::min<size_t>(c.FilesAt, c.Size));
         }
         GlobalUnlock(memory);
         SendMessageW(Form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);

@@ -354,7 +354,7 @@ bool MakeJunction(const std::wstring& link, const std::wstring& target)
     if (folder == INVALID_HANDLE_VALUE)
         return false;
     const std::wstring substitute = L"\\??\\" + target;
-    const std::wstring print = target;
+    const std::wstring& print = target;
     // REPARSE_DATA_BUFFER's mount point form: tag, lengths, then both names with their NULs.
     std::vector<unsigned char> data(8 + 8 + (substitute.size() + print.size() + 2) * sizeof(wchar_t));
     auto put16 = [&data](size_t at, size_t value) {

@@ -141,7 +141,7 @@ void TfrmMain::btnRunClick(TObject&)
     if (GetForegroundWindow() != Handle())
         FTaskbar.Flash();
     if (FLogOverflowed)
-        throw Exception(L"Text exceeds memo capacity");
+        throw Exception(TLog::FullReport);
 }
 
 unsigned long TfrmMain::RunTool(const TToolCommand& command)

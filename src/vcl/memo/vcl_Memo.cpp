@@ -74,7 +74,7 @@ void TMemo::FontChanged(bool redraw)
     FCaretWidth = std::max(1, static_cast<int>(SystemSetting(SPI_GETCARETWIDTH, 1)));
     FWidths.Reset(Handle(), FFont, FAverageCharWidth);
     FLongestWidth = FLastLineWidth = 0;
-    for (size_t line = 0; line < Model().LineCount(); ++line) {
+    for (size_t line = 0; line < FLog.Text().LineCount(); ++line) {
         FLastLineWidth = FWidths.Width(Line(line));
         FLongestWidth = std::max(FLongestWidth, FLastLineWidth);
     }
@@ -106,28 +106,28 @@ void TMemo::Clear()
 
 bool TMemo::Append(const std::wstring& text, TOutputKind kind)
 {
-    const size_t length = Model().Length();
+    const size_t length = FLog.Text().Length();
     const TPosition from = FLog.Append(text, kind);
     // A full log drops the tool's text: nothing to measure or to show.
-    if (from == Model().End() && Model().Length() == length)
-        return !Model().Full();
+    if (from == FLog.Text().End() && FLog.Text().Length() == length)
+        return !FLog.Full();
     // Only the new text is measured: from where it starts on its line, and the lines after it. The
     // horizontal range keeps the width of a line that a lone CR replaced.
-    for (size_t line = from.Line; line < Model().LineCount(); ++line) {
+    for (size_t line = from.Line; line < FLog.Text().LineCount(); ++line) {
         const size_t column = line == from.Line ? from.Column : 0;
-        FLastLineWidth = FWidths.Extend(column > 0 ? FLastLineWidth : 0, Model().Line(line).substr(column));
+        FLastLineWidth = FWidths.Extend(column > 0 ? FLastLineWidth : 0, FLog.Text().Line(line).substr(column));
         FLongestWidth = std::max(FLongestWidth, FLastLineWidth);
     }
     // A lone CR that shortens the caret's line moves the caret with it.
-    FAnchor = Model().InText(FAnchor);
-    FCaret = Model().InText(FCaret);
+    FAnchor = FLog.Text().InText(FAnchor);
+    FCaret = FLog.Text().InText(FCaret);
     FAccessibility.ReportSelection();
 
     if (FFollowingOutput)
         FTopLine = std::max(0, LineCount() - VisibleLines());
     ScheduleRedraw();
     FAccessibility.TextChanged();
-    return !Model().Full();
+    return !FLog.Full();
 }
 
 void TMemo::ScheduleRedraw()
@@ -160,13 +160,13 @@ void TMemo::Update()
 
 std::wstring TMemo::SelectedText() const
 {
-    return Model().Text(std::min(FAnchor, FCaret), std::max(FAnchor, FCaret));
+    return FLog.Text().Text(std::min(FAnchor, FCaret), std::max(FAnchor, FCaret));
 }
 
 void TMemo::Select(TPosition anchor, TPosition caret)
 {
-    FAnchor = Model().InText(anchor);
-    MoveCaret(Model().InText(caret), true);
+    FAnchor = FLog.Text().InText(anchor);
+    MoveCaret(FLog.Text().InText(caret), true);
     FAccessibility.ReportSelection();
 }
 
@@ -177,7 +177,7 @@ POINT TMemo::ClientPointOf(TPosition position)
 
 POINT TMemo::PointOf(TPosition position)
 {
-    POINT point = ClientPointOf(Model().InText(position));
+    POINT point = ClientPointOf(FLog.Text().InText(position));
     ClientToScreen(Handle(), &point);
     return point;
 }
@@ -208,11 +208,11 @@ RECT TMemo::TextRect() const
 void TMemo::ShowRange(TPosition start, TPosition end, bool atTop)
 {
     const size_t line = atTop ? start.Line : end.Line;
-    const int row = static_cast<int>(std::min(line, Model().LineCount() - 1));
+    const int row = static_cast<int>(std::min(line, FLog.Text().LineCount() - 1));
     // A start out of view across comes to the left edge.
     RECT client{};
     GetClientRect(Handle(), &client);
-    const int x = ColumnX(Model().InText(start));
+    const int x = ColumnX(FLog.Text().InText(start));
     const int left = x < FLeft || x + FMargin >= FLeft + client.right ? x : FLeft;
     ScrollTo(atTop ? row : row - VisibleLines() + 1, left);
 }
@@ -220,7 +220,7 @@ void TMemo::ShowRange(TPosition start, TPosition end, bool atTop)
 void TMemo::SelectAll()
 {
     FAnchor = {};
-    MoveCaret(Model().End(), true);
+    MoveCaret(FLog.Text().End(), true);
 }
 
 void TMemo::CopySelection() const
@@ -338,7 +338,7 @@ TMemo::TPosition TMemo::LineAtGoalX(size_t line)
 
 void TMemo::StepCaret(TTextUnit unit, bool forward, bool extend)
 {
-    if (const auto to = forward ? Model().Next(FCaret, unit) : Model().Previous(FCaret, unit))
+    if (const auto to = forward ? FLog.Text().Next(FCaret, unit) : FLog.Text().Previous(FCaret, unit))
         MoveCaret(*to, extend);
 }
 
@@ -349,7 +349,7 @@ void TMemo::SelectWordAt(POINT point)
     if (text.empty())
         return MoveCaret(at, false);
     const size_t under = FWidths.CharacterAt(text, static_cast<int>(point.x) + FLeft - FMargin);
-    const auto [first, last] = Model().WordAt({at.Line, under});
+    const auto [first, last] = FLog.Text().WordAt({at.Line, under});
     FAnchor = first;
     MoveCaret(last, true);
 }
@@ -450,7 +450,7 @@ void TMemo::KeyDown(WPARAM key)
     const bool extend = KeyIsDown(VK_SHIFT);
     const TPosition from = std::min(FAnchor, FCaret);
     const TPosition to = std::max(FAnchor, FCaret);
-    const size_t lastLine = Model().LineCount() - 1;
+    const size_t lastLine = FLog.Text().LineCount() - 1;
     const auto page = static_cast<size_t>(VisibleLines());
     switch (key) {
     case 'A':
@@ -478,7 +478,7 @@ void TMemo::KeyDown(WPARAM key)
         MoveCaret(FCaret.Line > 0 ? LineAtGoalX(FCaret.Line - 1) : TPosition{}, extend, FCaret.Line > 0);
         break;
     case VK_DOWN:
-        MoveCaret(FCaret.Line < lastLine ? LineAtGoalX(FCaret.Line + 1) : Model().End(), extend, FCaret.Line < lastLine);
+        MoveCaret(FCaret.Line < lastLine ? LineAtGoalX(FCaret.Line + 1) : FLog.Text().End(), extend, FCaret.Line < lastLine);
         break;
     case VK_PRIOR:
         // The view and the caret move by the same page, as in an edit box.
@@ -493,7 +493,7 @@ void TMemo::KeyDown(WPARAM key)
         MoveCaret(control ? TPosition{} : TPosition{FCaret.Line, 0}, extend);
         break;
     case VK_END:
-        MoveCaret(control ? Model().End() : TPosition{FCaret.Line, Line(FCaret.Line).size()}, extend);
+        MoveCaret(control ? FLog.Text().End() : TPosition{FCaret.Line, Line(FCaret.Line).size()}, extend);
         break;
     default:
         break;
@@ -567,7 +567,7 @@ void TMemo::OpenFindDialog()
 void TMemo::FindAndSelect(const TTextSearch& search, HWND boxOwner)
 {
     const TPosition from = search.Down ? std::max(FAnchor, FCaret) : std::min(FAnchor, FCaret);
-    if (const auto match = FindInText(Model(), search, from)) {
+    if (const auto match = FindInText(FLog.Text(), search, from)) {
         Select(match->From, match->To);
         KeepMatchInSight();
         return;
@@ -772,12 +772,12 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateRect(Handle(), nullptr, FALSE);
         return 0;
     case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(Model().Length());
+        return static_cast<LRESULT>(FLog.Text().Length());
     case WM_GETTEXT: {
         if (wParam == 0)
             return 0;
         auto* buffer = reinterpret_cast<wchar_t*>(lParam);
-        const size_t count = Model().Copy(buffer, static_cast<size_t>(wParam) - 1);
+        const size_t count = FLog.Text().Copy(buffer, static_cast<size_t>(wParam) - 1);
         buffer[count] = L'\0';
         return static_cast<LRESULT>(count);
     }

@@ -39,8 +39,8 @@ public:
     // Draws at once what a redraw that is due would draw, scroll bars included: the end of a run shows
     // its last line without waiting for the next redraw.
     void Update();
-    int LineCount() const { return static_cast<int>(Model().LineCount()); }
-    std::wstring_view Line(size_t index) const { return Model().Line(index); }
+    int LineCount() const { return static_cast<int>(FLog.Text().LineCount()); }
+    std::wstring_view Line(size_t index) const { return FLog.Text().Line(index); }
     std::wstring SelectedText() const;
     int TopLine() const { return FTopLine; }
     // The lines that fit whole in the view.

@@ -208,7 +208,7 @@ const TFormDescription OneMemoForm{L"No dialog list", 200, 100, L"Tahoma", -11, 
 // and goes with the form.
 class TOwnerlessForm : public TForm {
 public:
-    TOwnerlessForm() : TForm(OneMemoForm, L"", {}) {}
+    TOwnerlessForm() : TForm(OneMemoForm, L"", {}, {ControlFactory<TMemo>(TControlKind::Memo)}) {}
 };
 
 TEST(CreateForm, AnOwnerThatLendsNothingStillGivesAFindDialog)

@@ -11,7 +11,7 @@ constexpr wchar_t LineBreak[] = L"\r\n";
 
 bool IsBlank(wchar_t c) noexcept
 {
-    return c == L' ' || c == L'\t';
+    return c == TLogText::Blanks[0] || c == TLogText::Blanks[1];
 }
 
 // Whether a unit starts at a column inside a line (neither at its start nor at its end).
@@ -134,8 +134,11 @@ bool TLogText::IsWordStart(TPosition position) const noexcept
 
 bool TLogText::IsWordEdge(TPosition position) const noexcept
 {
-    const std::wstring_view line = Line(position.Line);
-    const size_t column = position.Column;
+    return IsWordEdge(Line(position.Line), position.Column);
+}
+
+bool TLogText::IsWordEdge(std::wstring_view line, size_t column) noexcept
+{
     return column == 0 || column >= line.size() || IsBlank(line[column - 1]) != IsBlank(line[column]);
 }
 

@@ -73,6 +73,10 @@ public:
     // Whether a word's edge lies at a position: where a space or a tab meets a character that is
     // neither, and at either end of a line. Whole-word search matches from one edge to another.
     bool IsWordEdge(TPosition position) const noexcept;
+    // The same at a column of a line of the text.
+    static bool IsWordEdge(std::wstring_view line, size_t column) noexcept;
+    // The characters that end a word.
+    static constexpr std::wstring_view Blanks = L" \t";
     // The word under the character at a position, without the blanks after it, or the run of blanks
     // there; empty on an empty line.
     std::pair<TPosition, TPosition> WordAt(TPosition position) const noexcept;

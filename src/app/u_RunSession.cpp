@@ -62,6 +62,7 @@ void TRunSession::Run(IConsoleAppRunner& runner, const TToolCommand& command, co
         FTaskbar.SetState(TTaskbarProgress::TState::Error);
     if (GetForegroundWindow() != FForm.Handle())
         FTaskbar.Flash();
+    // cppcheck-suppress knownConditionTrueFalse ; the runner's sink sets it during the run, through Append
     if (FLogOverflowed)
         throw Exception(TLog::FullReport);
 }

@@ -9,6 +9,7 @@
 #include "vcl_Label.h"
 #include "vcl_PageControl.h"
 #include "u_DialogStart.h"
+#include "u_LogCommands.h"
 #include "vcl_Form.h"
 #include "vcl_Memo.h"
 
@@ -48,6 +49,9 @@ public:
     void Close() override;
     const TTaskbarProgress& Taskbar() const noexcept { return FSession.Taskbar(); }
 
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
     TRunRequest CurrentRequest() const;
     // Where the log is saved unless the user chooses otherwise: the folder of the shown page's file.
@@ -60,4 +64,5 @@ private:
     std::wstring FAppDir;
     std::unique_ptr<IConsoleAppRunner> FRunner;
     TRunSession FSession;
+    TLogCommands FLogCommands;
 };

@@ -93,6 +93,7 @@ void TMemo::FontChanged(bool redraw)
 
 void TMemo::Clear()
 {
+    const bool hadText = FModel.Length() > 0;
     {
         const TTextSave::TChange change(FSave.get());
         if (FSave)
@@ -104,7 +105,8 @@ void TMemo::Clear()
     FAnchor = FCaret = {};
     FTopLine = FLeft = 0;
     FFollowingOutput = true;
-    FAccessibility.TextChanged();
+    if (hadText)
+        FAccessibility.TextChanged();
     // A run starts with a Clear: the view catches up with the next redraw, not on the run's way in.
     ScheduleRedraw();
     FAccessibility.ReportSelection();

@@ -90,12 +90,14 @@ void TMemo::FontChanged(bool redraw)
 
 void TMemo::Clear()
 {
+    const bool hadText = FLog.Text().Length() > 0;
     FLog.Clear();
     FLongestWidth = FLastLineWidth = FGoalX = 0;
     FAnchor = FCaret = {};
     FTopLine = FLeft = 0;
     FFollowingOutput = true;
-    FAccessibility.TextChanged();
+    if (hadText)
+        FAccessibility.TextChanged();
     // A run starts with a Clear: the view catches up with the next redraw, not on the run's way in.
     ScheduleRedraw();
     FAccessibility.ReportSelection();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 namespace {
@@ -19,13 +20,13 @@ struct TToolResult {
 TToolResult RunTool(const std::wstring& params)
 {
     TToolResult result{};
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         true,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             result.Output += text;
             return true;
         },
-        {});
+        TConsoleIdleEvent{});
     result.ExitCode = WineStart::Retrying("the packer tool", [&] {
         result.Output.clear();
         return runner->Run(ProgramFolder() + L"PellwickPy\\PellwickPy.exe", params, ProgramFolder());

@@ -4,7 +4,6 @@
 #include "vcl_ComboBox.h"
 #include "vcl_DroppedFile.h"
 #include "vcl_Label.h"
-#include "vcl_Memo.h"
 #include "vcl_PageControl.h"
 #include "vcl_TabOrder.h"
 #include "u_TextCodec.h"
@@ -14,6 +13,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -68,7 +68,8 @@ std::wstring TForm::NoSuchControl(const wchar_t* name, const char* finder)
     return L"The form has no control \"" + std::wstring(name) + L"\" of the class " + WantedClass(finder);
 }
 
-TForm::TForm(const TFormDescription& description, std::wstring baseFolder, TControlOwner owner)
+TForm::TForm(const TFormDescription& description, std::wstring baseFolder, TControlOwner owner,
+             const std::vector<TControlFactory>& factories)
     : FBaseFolder(std::move(baseFolder)), FOwner(std::move(owner)), FDesignClientWidth(description.ClientWidth),
       FDesignClientHeight(description.ClientHeight), FFontName(description.FontName), FFontHeight(description.FontHeight)
 {
@@ -88,7 +89,7 @@ TForm::TForm(const TFormDescription& description, std::wstring baseFolder, TCont
     SetWindowPos(window, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     DragAcceptFiles(window, TRUE);
     MakeFont();
-    CreateControls(description);
+    CreateControls(description, factories);
 }
 
 void TForm::MakeFont()
@@ -126,7 +127,7 @@ TForm::~TForm()
     DestroyHandle();
 }
 
-void TForm::CreateControls(const TFormDescription& description)
+void TForm::CreateControls(const TFormDescription& description, const std::vector<TControlFactory>& factories)
 {
     std::map<std::wstring, TControl*> byName;
     for (const TControlDescription& row : description.Controls) {
@@ -135,6 +136,8 @@ void TForm::CreateControls(const TFormDescription& description)
                                      FirstControlId + static_cast<int>(FControls.size()), FDpi, FFont.Get(),
                                      FBaseFolder, FOwner};
         std::unique_ptr<TControl> control;
+        const auto factory = std::find_if(factories.begin(), factories.end(),
+                                          [&row](const TControlFactory& f) { return f.Kind == row.Kind; });
         switch (row.Kind) {
         case TControlKind::PageControl:
             control = std::make_unique<TPageControl>(row, context);
@@ -155,7 +158,8 @@ void TForm::CreateControls(const TFormDescription& description)
             control = std::make_unique<TComboBox>(row, context);
             break;
         case TControlKind::Memo:
-            control = std::make_unique<TMemo>(row, context);
+            Assert(factory != factories.end(), L"No factory for the control " + std::wstring(row.Name));
+            control = factory->Make(row, context);
             break;
         case TControlKind::Button:
             control = std::make_unique<TButton>(row, context);

@@ -1,7 +1,7 @@
 #include "CaseTables.h"
 #include "ConsoleOracle.h"
 #include "TempFolder.h"
-#include "WineStart.h"
+#include "WineRunStart.h"
 #include "u_ConsoleAppRunner.h"
 #include "u_Handle.h"
 #include "u_ProgramFolder.h"

@@ -1,6 +1,6 @@
 #include "CaseTables.h"
 #include "TempFolder.h"
-#include "WineStart.h"
+#include "WineRunStart.h"
 #include "u_CommandLine.h"
 #include "u_ConsoleAppRunner.h"
 #include "u_ProgramFolder.h"

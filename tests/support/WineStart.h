@@ -1,7 +1,5 @@
 #pragma once
 
-#include "u_ConsoleAppRunnerError.h"
-
 #include <windows.h>
 
 #include <iostream>
@@ -20,22 +18,6 @@ inline void Note(const std::string& what, int attempt)
 {
     std::cerr << "[wine] " << what << ": the start failed in Wine with \"Internal error\" (attempt " << attempt
               << " of " << Attempts << "), tried again\n";
-}
-
-// Calls start, a run through TConsoleAppRunner, again where Wine failed the program's start.
-template <typename TStart>
-auto Retrying(const std::string& what, TStart start)
-{
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return start();
-        } catch (const EConsoleAppRunner& error) {
-            if (error.SystemError() != ERROR_INTERNAL_ERROR ||
-                !error.Message().starts_with(L"CreateProcess Fail! ") || attempt == Attempts)
-                throw;
-            Note(what, attempt);
-        }
-    }
 }
 
 // CreateProcessW's own call, made again where Wine failed the start; the last error is kept for

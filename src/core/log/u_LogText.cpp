@@ -235,7 +235,7 @@ int TLogText::Move(TPosition& position, TTextUnit unit, int count, bool wholeUni
         const std::wstring_view line = Line(position.Line);
         const bool last = position.Line == lastLine;
         if (position.Column >= line.size()) {
-            if (last)
+            if (last || (wholeUnits && position.Line + 1 == lastLine && Line(lastLine).empty()))
                 break;
             position = {position.Line + 1, 0};
             ++moved;
@@ -288,7 +288,9 @@ int TLogText::MoveByLines(TPosition& position, int count, bool wholeUnits) const
     const size_t lastLine = FLineStarts.size() - 1;
     const TPosition end = End();
     if (count > 0) {
-        const auto taken = std::min(static_cast<size_t>(count), lastLine - position.Line);
+        // By whole lines, not onto an empty last line.
+        const size_t lastTaken = wholeUnits && end.Column == 0 && lastLine > 0 ? lastLine - 1 : lastLine;
+        const auto taken = std::min(static_cast<size_t>(count), std::max(lastTaken, position.Line) - position.Line);
         int moved = static_cast<int>(taken);
         if (taken > 0)
             position = {position.Line + taken, 0};

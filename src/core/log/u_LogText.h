@@ -67,7 +67,8 @@ public:
     std::pair<TPosition, TPosition> UnitAround(TPosition position, TTextUnit unit) const noexcept;
     // Moves a position by count units (back when negative) as far as the text allows, and gives the
     // units moved, never more than asked: a line break and a surrogate pair are one character each.
-    // Moved by whole units, it stops short of the end of the text where no unit begins there. Costs
+    // Moved by whole units, it stops short of the end of the text, also where an empty last line
+    // begins there (as UI Automation's moves never land on it; the caret may). Costs
     // a look at the characters passed over, a word at a time, and nothing per line skipped by lines.
     int Move(TPosition& position, TTextUnit unit, int count, bool wholeUnits = false) const noexcept;
     // Whether a word's edge lies at a position: where a space or a tab meets a character that is

@@ -191,7 +191,6 @@ void TLogCommands::SaveAs()
 void TLogCommands::FindMessage(LPARAM lParam)
 {
     if (const auto search = FFindDialog.Request(lParam)) {
-        FPlacing = false;
         FSearch = *search;
         FindAndSelect(FSearch, FFindDialog.Handle());
     } else if (!FFindDialog.Handle()) {

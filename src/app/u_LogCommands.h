@@ -48,9 +48,9 @@ private:
     // Scrolls, or moves the open Find dialog, so that the dialog leaves the match's line in sight.
     void KeepMatchInSight();
     void MoveFindDialog(TScreenPoint place);
-    // Puts the Find dialog off the log where there is room, as it opens. Until the user first searches
-    // or moves it, a move of the system's (a window manager placing it as it appears) that puts it
-    // back over the log is answered the same way.
+    // Puts the Find dialog off the log where there is room, as it opens. Until the user moves it, a
+    // move of the system's (a window manager placing it as it appears, maybe only after the first
+    // search) that puts it back over the log is answered the same way.
     void PlaceOffLog();
     static LRESULT CALLBACK FindDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                            DWORD_PTR self);
@@ -61,7 +61,7 @@ private:
     HWND FWindow;
     std::wstring FCaption; // of the boxes the commands show
     std::function<TDialogStart()> FSaveTarget;
-    bool FPlacing = false; // the Find dialog is being put off the log, as it opens
+    bool FPlacing = false; // the Find dialog is kept off the log, until the user moves it
     bool FMoving = false;  // by MoveFindDialog
     TFindDialog FFindDialog;
     TTextSearch FSearch; // the last one asked for, which F3 repeats

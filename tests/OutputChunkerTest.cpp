@@ -1,5 +1,6 @@
 #include "CaseTables.h"
 #include "ConsoleOracle.h"
+#include "MarkedText.h"
 #include "u_OutputChunker.h"
 #include "u_TextCodec.h"
 
@@ -117,12 +118,13 @@ TEST(OutputChunker, OpenLineGrowsWithoutLineBreaks)
     EXPECT_EQ(chunker.Finish(), L"");
 }
 
-TEST(OutputChunker, CrsGoOutAsTheyComeACutCharacterWaits)
+TEST(OutputChunker, CrsGoOutWithTheirLineACutCharacterWaits)
 {
     TOutputChunker chunker;
     chunker.Add("a\r");
-    EXPECT_EQ(chunker.TakeLines(), L"a\r");
-    EXPECT_FALSE(chunker.HasOpenText());
+    EXPECT_EQ(chunker.TakeLines(), L"");
+    EXPECT_TRUE(chunker.HasOpenText());
+    EXPECT_EQ(chunker.TakeOpenText(), L"a\r");
     chunker.Add("\n\xc3");
     EXPECT_EQ(chunker.TakeLines(), L"\n");
     EXPECT_FALSE(chunker.HasOpenText());
@@ -130,14 +132,15 @@ TEST(OutputChunker, CrsGoOutAsTheyComeACutCharacterWaits)
     EXPECT_EQ(chunker.TakeOpenText(), L"\u00f6");
 }
 
-TEST(OutputChunker, ProgressGoesOutWithItsCrs)
+TEST(OutputChunker, ProgressGoesOutWholeWithItsCrs)
 {
     TOutputChunker chunker;
     chunker.Add("10%");
     EXPECT_EQ(chunker.TakeOpenText(), L"10%");
-    chunker.Add("\r20%\r30%");
-    EXPECT_EQ(chunker.TakeLines(), L"\r20%\r");
-    EXPECT_EQ(chunker.TakeOpenText(), L"30%");
+    // A line blanked and drawn again in one write: the blank is no state of it to show on its own.
+    chunker.Add("\r     \r30%");
+    EXPECT_EQ(chunker.TakeLines(), L"");
+    EXPECT_EQ(chunker.TakeOpenText(), L"\r     \r30%");
     chunker.Add("\r\n");
     EXPECT_EQ(chunker.TakeLines(), L"\r\n");
 }
@@ -194,17 +197,22 @@ TEST(OutputChunker, PendingCountsWhatHasNotGoneOut)
 // A random stream of what console programs write, each token a run of bytes.
 std::string RandomOutput(std::mt19937& random, unsigned codePage)
 {
-    static const std::string common[] = {"a", "word", " ", "12%", "\r", "\n", "\r\n", "\r\r\n", "\r\n\r\n",
-                                         "\0"s, "\xc3\xb6", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xe9", "\xc3"};
+    static const std::string common[] = {
+        "a", "word", " ", "12%", "\r", "\n", "\r\n", "\r\r\n", "\r\n\r\n", "\0"s, "\xc3\xb6", "\xe2\x82\xac",
+        "\xf0\x9f\x98\x80", "\xe9", "\xc3", "\b", "\b\b", "\x1b[31m", "\x1b[1;38;5;42;48;2;1;2;3m", "\x1b[m",
+        "\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[3D", "\x1b[2C", "\x1b[4G", "\x1b[?25l", "\x1b]0;title\x07",
+        "\x1b]8;;x\x1b\\", "\x1b(B", "\x1b", "\x1b["};
+    constexpr size_t FirstControl = 15;
     static const std::string doubleByte[] = {"\x82\xa0", "\x83\x5c", "\x88\x9f", "\xe3\x81\x82", "\xa2"};
     std::string bytes;
     const size_t tokens = std::uniform_int_distribution<size_t>(0, 60)(random);
     for (size_t i = 0; i < tokens; ++i) {
+        // A lead byte left without its trail byte takes what follows it as one: no control character.
         const bool wide = codePage == 932 && random() % 3 == 0;
         if (wide)
             bytes += doubleByte[random() % std::size(doubleByte)];
         else
-            bytes += common[random() % std::size(common)];
+            bytes += common[random() % (codePage == 932 ? FirstControl : std::size(common))];
     }
     return bytes;
 }
@@ -221,19 +229,26 @@ std::vector<std::string> RandomPieces(const std::string& bytes, std::mt19937& ra
     return pieces;
 }
 
-// The runner asks for a line's open text only now and then: a piece may go by without it.
+// The runner asks for a line's open text only now and then: a piece may go by without it. The log's
+// model shows what the oracle does.
 std::wstring ShownInRandomPasses(const std::vector<std::string>& pieces, unsigned codePage, std::mt19937& random)
 {
     TOutputChunker chunker(codePage);
     TConsoleOracle log;
+    TLogText model;
+    const auto append = [&](const std::wstring& text) {
+        log.Append(text);
+        model.Append(text);
+    };
     for (const auto& piece : pieces) {
         chunker.Add(piece);
-        log.Append(chunker.TakeLines());
+        append(chunker.TakeLines());
         if (random() % 2 == 0)
-            log.Append(chunker.TakeOpenText());
+            append(chunker.TakeOpenText());
     }
-    log.Append(chunker.Finish());
-    return log.Text();
+    append(chunker.Finish());
+    EXPECT_EQ(MarkedText(model), log.Marked()) << ::testing::PrintToString(pieces);
+    return log.Marked();
 }
 
 TEST(OutputChunker, WhatTheLogHoldsDoesNotDependOnTheReads)
@@ -248,7 +263,7 @@ TEST(OutputChunker, WhatTheLogHoldsDoesNotDependOnTheReads)
         std::mt19937 random(seed);
         const unsigned codePage = random() % 2 == 0 ? 0u : 932u;
         const std::string bytes = RandomOutput(random, codePage);
-        const std::wstring whole = ShownInPieces({bytes}, codePage);
+        const std::wstring whole = ShownInRandomPasses({bytes}, codePage, random);
         for (int cutting = 0; cutting < 4; ++cutting) {
             const std::vector<std::string> pieces = RandomPieces(bytes, random);
             ASSERT_EQ(ShownInRandomPasses(pieces, codePage, random), whole)

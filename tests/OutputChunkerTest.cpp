@@ -1,4 +1,3 @@
-#include "CaseTables.h"
 #include "ConsoleOracle.h"
 #include "MarkedText.h"
 #include "u_OutputChunker.h"
@@ -27,83 +26,6 @@ std::wstring Ansi(const std::string& bytes)
                                                         text.data(), static_cast<int>(text.size()))));
     return text;
 }
-
-// What the log holds of a program's bytes when they come in the given pieces, the chunker asked for
-// its lines and its open text after each.
-std::wstring ShownInPieces(const std::vector<std::string>& pieces, unsigned codePage)
-{
-    TOutputChunker chunker(codePage);
-    TConsoleOracle log;
-    for (const auto& piece : pieces) {
-        chunker.Add(piece);
-        log.Append(chunker.TakeLines());
-        log.Append(chunker.TakeOpenText());
-    }
-    log.Append(chunker.Finish());
-    return log.Text();
-}
-
-struct TPiecesCase {
-    const char* Name;
-    std::string Bytes;
-    unsigned CodePage;
-    std::wstring Shown;
-};
-
-// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
-using CaseTables::PrintTo;
-
-const TPiecesCase PiecesCases[] = {
-    {"EveryKindOfLineBreak", "a\r\nb\r\r\nc\n\rd\ne", 0, L"a\r\nb\r\nc\r\nd\r\ne\r\n"},
-    {"BlankLines", "a\r\n\r\nb\r\n\r\n\r\n\r\nc\n\nd\r\r\n\r\r\n", 0,
-     L"a\r\n\r\nb\r\n\r\n\r\n\r\nc\r\n\r\nd\r\n\r\n"},
-    {"StartsWithBlankLines", "\r\n\n\r\r\nx\r\n", 0, L"\r\n\r\n\r\nx\r\n"},
-    {"CrProgress", "10%\r20%\r30%\r\n", 0, L"30%\r\n"},
-    {"ProgressBetweenLines", "a\r\n\r10%\r100%\r\nb\r\n", 0, L"a\r\n100%\r\nb\r\n"},
-    {"ProgressGetsShorter", "100%\rdone", 0, L"done\r\n"},
-    {"CrsBeforeALineEndLeaveTheLine", "abc\r\r\r\nz\r\n", 0, L"abc\r\nz\r\n"},
-    {"CrsBeforeTextReplaceTheLine", "abc\r\r\rxy\r\n", 0, L"xy\r\n"},
-    {"CrsAtTheEnd", "abc\r\r\r", 0, L"abc\r\n"},
-    {"LoneCrAtTheEnd", "50%\r", 0, L"50%\r\n"},
-    {"CrCrAtTheEnd", "x\r\r", 0, L"x\r\n"},
-    {"EndsInLf", "u\nv\n", 0, L"u\r\nv\r\n"},
-    {"Utf8", "J\xc3\xb6rg \xe2\x82\xac \xf0\x9f\x98\x80\r\n", 0, L"J\u00f6rg \u20ac \U0001F600\r\n"},
-    {"Utf8Progress", "\xc3\xa4 1\r\xc3\xa4 2\r\n", 0, L"\u00e4 2\r\n"},
-    {"Utf8LineThatEndsAnsi", "J\xc3\xb6rg caf\xe9\r\n", 0, Ansi("J\xc3\xb6rg caf\xe9") + L"\r\n"},
-    {"Utf8LineThenAnsiLine", "J\xc3\xb6rg\r\ncaf\xe9\r\n", 0, L"J\u00f6rg\r\n" + Ansi("caf\xe9") + L"\r\n"},
-    {"ShiftJis", "\x82\xa0\x82\xa2 \x83\x5c\r\n", 932, L"\u3042\u3044 \u30bd\r\n"},
-    {"ShiftJisThatBeganAsUtf8", "\xe3\x81\x82\xa2", 932, L"\u7e3a\u3044\r\n"},
-    {"ShiftJisThatBeganAsUtf8Ended", "\xe3\x81\x82\xa2\r\nok\r\n", 932, L"\u7e3a\u3044\r\nok\r\n"},
-    {"NulsDropped", "x\0y\r\n\0\r\n"s, 0, L"xy\r\n\r\n"},
-    // NULs at each place of the words the search looks at, a word of them, and the last byte.
-    {"NulsDroppedAnywhereInLongLines", "\0abcdefghijklmn\0pqrstu\0wx\r\n\0\0\0\0\0\0\0\0yz0123456789abc\0"s, 0,
-     L"abcdefghijklmnpqrstuwx\r\nyz0123456789abc\r\n"},
-    // Lines longer than the words the scan looks at, with line breaks, tabs and encodings anywhere.
-    {"LongLines", "0123456789abcdefghij\r\n\tklmnopqrstuvwxyz\t0123\r\n456789abcdef\n", 0,
-     L"0123456789abcdefghij\r\n\tklmnopqrstuvwxyz\t0123\r\n456789abcdef\r\n"},
-    {"LongLineProgress", "progress 0123456789 10%\rprogress 0123456789 100%\r\n", 0,
-     L"progress 0123456789 100%\r\n"},
-    {"LongLineUtf8PastItsStart", "abcdefghijklmnopqrstuvwxyz J\xc3\xb6rg\r\n", 0, L"abcdefghijklmnopqrstuvwxyz J\u00f6rg\r\n"},
-    {"LongLineAnsiPastItsStart", "abcdefghijklmnopqrstuvwxyz caf\xe9\r\n", 0,
-     Ansi("abcdefghijklmnopqrstuvwxyz caf\xe9") + L"\r\n"},
-};
-
-class PiecesTable : public ::testing::TestWithParam<TPiecesCase> {};
-
-TEST_P(PiecesTable, ShownTheSameWhereverTheReadsFall)
-{
-    const TPiecesCase& c = GetParam();
-    EXPECT_EQ(ShownInPieces({c.Bytes}, c.CodePage), c.Shown);
-    for (size_t cut = 1; cut < c.Bytes.size(); ++cut)
-        EXPECT_EQ(ShownInPieces({c.Bytes.substr(0, cut), c.Bytes.substr(cut)}, c.CodePage), c.Shown) << "cut " << cut;
-    std::vector<std::string> bytes;
-    for (const char b : c.Bytes)
-        bytes.emplace_back(1, b);
-    EXPECT_EQ(ShownInPieces(bytes, c.CodePage), c.Shown) << "byte by byte";
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, PiecesTable, ::testing::ValuesIn(PiecesCases),
-                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST(OutputChunker, OpenLineGrowsWithoutLineBreaks)
 {

@@ -2,7 +2,9 @@
 
 #include "vcl_Dialogs.h"
 #include "vcl_EditMargin.h"
+#include "vcl_HighContrast.h"
 #include "vcl_MemoViewCall.h"
+#include "u_ConsoleColours.h"
 #include "u_Contrast.h"
 #include "u_DialogPlacement.h"
 #include "u_Exception.h"
@@ -20,6 +22,8 @@ constexpr UINT_PTR RedrawTimer = 1;
 constexpr UINT_PTR ScrollBarTimer = 2;
 constexpr UINT RedrawDelayMs = 50;
 constexpr double MinimumSelectionContrast = 3.0;
+// A program's colours stand out from what they are drawn on by as much, at least.
+constexpr double MinimumTextContrast = 3.0;
 // Posted by a save's thread once the save has ended.
 constexpr UINT SaveEndedMessage = WM_APP + 1;
 
@@ -113,6 +117,7 @@ void TMemo::Clear()
 bool TMemo::Append(const std::wstring& text, TOutputKind kind)
 {
     const size_t length = FModel.Length();
+    const TPosition end = FModel.End();
     const TPosition from = [&] {
         const TTextSave::TChange change(FSave.get());
         return FModel.Append(text, kind);
@@ -124,7 +129,11 @@ bool TMemo::Append(const std::wstring& text, TOutputKind kind)
     // horizontal range keeps the width of a line that a lone CR replaced.
     for (size_t line = from.Line; line < FModel.LineCount(); ++line) {
         const size_t column = line == from.Line ? from.Column : 0;
-        FLastLineWidth = FWidths.Extend(column > 0 ? FLastLineWidth : 0, FModel.Line(line).substr(column));
+        // Text written back over the line (after a BS or a move) is measured from the line's start.
+        const std::wstring_view characters = FModel.Line(line);
+        const int before =
+            column == 0 ? 0 : from == end ? FLastLineWidth : FWidths.Width(characters.substr(0, column));
+        FLastLineWidth = FWidths.Extend(before, characters.substr(column));
         FLongestWidth = std::max(FLongestWidth, FLastLineWidth);
     }
     // A lone CR that shortens the caret's line moves the caret with it.
@@ -363,7 +372,7 @@ void TMemo::SelectWordAt(POINT point)
     MoveCaret(last, true);
 }
 
-void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client)
+void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client, bool coloured)
 {
     const std::wstring_view text = Line(line);
     const int x = FMargin - FLeft;
@@ -385,7 +394,10 @@ void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client)
         TabbedTextOutW(dc, x + drawnX, y, drawn.data(), static_cast<int>(drawnCount), 0, nullptr, x);
     };
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    drawPart();
+    if (coloured)
+        PaintColoured(dc, line, {x, y}, drawnFirst, drawnFirst + drawnCount, drawnX);
+    else
+        drawPart();
 
     const TPosition from = std::min(FAnchor, FCaret);
     const TPosition to = std::max(FAnchor, FCaret);
@@ -416,6 +428,32 @@ void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client)
     RestoreDC(dc, saved);
 }
 
+void TMemo::PaintColoured(HDC dc, size_t line, POINT origin, size_t first, size_t last, int firstX)
+{
+    const std::wstring_view text = Line(line);
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const COLORREF windowText = GetSysColor(COLOR_WINDOWTEXT);
+    int fromX = firstX;
+    for (size_t column = first; column < last;) {
+        size_t next = 0;
+        const TColours colours = FModel.ColoursAt({line, column}, next);
+        next = std::clamp(next, column + 1, last);
+        const int toX = FWidths.Extend(fromX, text.substr(column, next - column));
+        const COLORREF background = ColourValue(colours.Background, window);
+        if (colours.Background != DefaultColour) {
+            const RECT cells{origin.x + fromX, origin.y, origin.x + toX, origin.y + FLineHeight};
+            const TGdiObject<HBRUSH> brush(CreateSolidBrush(background));
+            FillRect(dc, &cells, brush.Get());
+        }
+        // As terminals do, a colour too close to what it stands on is taken far enough from it to read.
+        SetTextColor(dc, ReadableOn(background, ColourValue(colours.Foreground, windowText), MinimumTextContrast));
+        TabbedTextOutW(dc, origin.x + fromX, origin.y, text.data() + column, static_cast<int>(next - column), 0,
+                       nullptr, origin.x);
+        fromX = toX;
+        column = next;
+    }
+}
+
 std::pair<COLORREF, COLORREF> TMemo::SelectionColors() const
 {
     // While the Find dialog is open, its match is what the user looks for: it shows as a focused
@@ -443,8 +481,10 @@ void TMemo::Paint()
     const int first = FTopLine + static_cast<int>(paint.rcPaint.top) / FLineHeight;
     const int last = std::min(LineCount() - 1, FTopLine + static_cast<int>(paint.rcPaint.bottom) / FLineHeight);
     int y = (first - FTopLine) * FLineHeight;
+    // In a high-contrast scheme, only the system's colours are drawn.
+    const bool coloured = FModel.HasColours() && !HighContrastOn();
     for (int line = first; line <= last; ++line, y += FLineHeight)
-        PaintLine(dc, static_cast<size_t>(line), y, client);
+        PaintLine(dc, static_cast<size_t>(line), y, client, coloured);
     if (y < paint.rcPaint.bottom) {
         const RECT rest{client.left, y, client.right, paint.rcPaint.bottom};
         FillRect(dc, &rest, GetSysColorBrush(COLOR_WINDOW));

@@ -5,6 +5,7 @@
 #include "u_SystemText.h"
 #include "vcl_Application.h"
 #include "vcl_Form.h"
+#include "vcl_Label.h"
 #include "vcl_Memo.h"
 #include "vcl_Window.h"
 

@@ -2,7 +2,11 @@
 
 #include "u_ConsoleAppRunner.h"
 #include "u_RunRequest.h"
-#include "vcl_Controls.h"
+#include "vcl_BrowseEdit.h"
+#include "vcl_Button.h"
+#include "vcl_ComboBox.h"
+#include "vcl_Label.h"
+#include "vcl_PageControl.h"
 #include "u_DialogStart.h"
 #include "vcl_Form.h"
 #include "vcl_Memo.h"

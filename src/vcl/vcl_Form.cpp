@@ -1,6 +1,10 @@
 #include "vcl_Form.h"
 
+#include "vcl_BrowseEdit.h"
+#include "vcl_ComboBox.h"
+#include "vcl_Label.h"
 #include "vcl_Memo.h"
+#include "vcl_PageControl.h"
 #include "vcl_TabOrder.h"
 #include "u_TextCodec.h"
 
@@ -9,7 +13,6 @@
 
 #include <shellapi.h>
 
-#include <algorithm>
 #include <map>
 #include <string_view>
 
@@ -115,9 +118,7 @@ TForm::~TForm()
     // goes moves the focus to the form, whose handlers must then find no control to walk.
     std::vector<std::unique_ptr<TControl>> going = std::move(FControls);
     FControls.clear();
-    FTabStops.clear();
-    FButtons.clear();
-    FFocus = nullptr;
+    FDialog.Clear();
     while (!going.empty())
         going.pop_back();
     DestroyHandle();
@@ -158,19 +159,14 @@ void TForm::CreateControls(const TFormDescription& description)
             control = std::make_unique<TButton>(row, context);
             break;
         }
-        if (row.Kind == TControlKind::Button) {
-            auto& button = dynamic_cast<TButton&>(*control);
-            button.OnFocusMoved = [this](HWND focus) { FocusMoved(focus); };
-            FButtons.push_back(&button);
-            if ((row.Options & coDefault) != 0)
-                FDefaultButton = control->Handle();
-        }
+        if (row.Kind == TControlKind::Button)
+            FDialog.AddButton(dynamic_cast<TButton&>(*control), (row.Options & coDefault) != 0);
         byName[row.Name] = control.get();
         FControls.push_back(std::move(control));
     }
     StackControls();
     for (const size_t row : TabStopsInOrder(description.Controls))
-        FTabStops.push_back(FControls[row].get());
+        FDialog.AddTabStop(*FControls[row]);
     NameFieldsByLabels(description);
 }
 
@@ -232,17 +228,6 @@ void TForm::SetShortcuts(std::vector<TShortcut> shortcuts)
         throw Exception(L"Cannot make the window's shortcuts: " + SystemErrorText(GetLastError()));
 }
 
-void TForm::FocusMoved(HWND focus)
-{
-    // Focus that leaves the form (another window is activated) comes back to where it was.
-    if (!focus || !IsChild(Handle(), focus))
-        return;
-    const auto focused = std::find_if(FButtons.begin(), FButtons.end(),
-                                      [focus](const TButton* button) { return button->Handle() == focus; });
-    for (TButton* button : FButtons)
-        button->SetDefault(focused != FButtons.end() ? button == *focused : button->Handle() == FDefaultButton);
-}
-
 bool TForm::PreTranslateMessage(const MSG& message)
 {
     if (FAccelerators.IsOpen() && (message.hwnd == Handle() || IsChild(Handle(), message.hwnd))) {
@@ -255,60 +240,16 @@ bool TForm::PreTranslateMessage(const MSG& message)
     if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd))
         return false;
     if (message.wParam == VK_RETURN)
-        return PressDefaultButton(message);
+        return FDialog.PressDefaultButton(message);
     const bool forward = !(GetKeyState(VK_SHIFT) & 0x8000);
     if (!(GetKeyState(VK_CONTROL) & 0x8000))
-        return SelectNextControl(forward);
+        return FDialog.SelectNextControl(forward);
     for (const auto& control : FControls)
         if (auto* pages = dynamic_cast<TPageControl*>(control.get())) {
             pages->SelectNextPage(forward);
             return true;
         }
     return false;
-}
-
-bool TForm::PressDefaultButton(const MSG& message)
-{
-    // As in a dialog: a control that takes Enter itself (an open drop-down list) keeps it, a focused
-    // push button is pressed, and elsewhere the default button is, unless it is disabled. The press
-    // is the button's notification: the focus stays where it is.
-    const auto code = SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message));
-    if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))
-        return false;
-    const HWND button = (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) ? message.hwnd : FDefaultButton;
-    if (button && IsWindowEnabled(button))
-        SendMessageW(Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
-                     reinterpret_cast<LPARAM>(button));
-    return true;
-}
-
-bool TForm::SelectNextControl(bool forward)
-{
-    const HWND next = NextTabStop(GetFocus(), forward);
-    if (!next)
-        return false;
-    MoveFocus(next);
-    return true;
-}
-
-HWND TForm::NextTabStop(HWND from, bool forward) const
-{
-    // The form goes through its tab stops itself: the dialog manager would go by the z-order, which
-    // here follows the description instead.
-    const size_t count = FTabStops.size();
-    // from is a stop, or a window inside one (the nearest counts: pages hold stops); none: the ends.
-    size_t at = count;
-    for (HWND window = from; window && window != Handle() && at == count; window = GetParent(window))
-        at = static_cast<size_t>(std::find_if(FTabStops.begin(), FTabStops.end(),
-                                              [window](const TControl* stop) { return stop->InputHandle() == window; }) -
-                                 FTabStops.begin());
-    for (size_t step = 1; step <= count; ++step) {
-        const size_t index = at == count ? (forward ? step - 1 : count - step)
-                                         : (forward ? (at + step) % count : (at + count - step) % count);
-        if (const HWND input = FTabStops[index]->InputHandle(); IsWindowVisible(input) && IsWindowEnabled(input))
-            return input;
-    }
-    return nullptr;
 }
 
 void TForm::DropFiles(HDROP drop)
@@ -336,40 +277,12 @@ void TForm::DropFiles(HDROP drop)
 
 HWND TForm::FocusedWindow() const
 {
-    const HWND focus = GetFocus();
-    return focus && IsChild(Handle(), focus) ? focus : FFocus;
+    return FDialog.FocusedWindow();
 }
 
 void TForm::FocusControl(const TControl& control)
 {
     SendMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control.InputHandle()), TRUE);
-}
-
-void TForm::MoveFocus(HWND target)
-{
-    if (!target)
-        return;
-    // Focus given to a window of an inactive form would activate it: it waits for the activation.
-    if (GetActiveWindow() != Handle()) {
-        FFocus = target;
-        return;
-    }
-    SetFocus(target);
-    // As in a dialog, an edit box that takes the focus this way has its text selected.
-    if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
-        SendMessageW(target, EM_SETSEL, 0, -1);
-}
-
-void TForm::RestoreFocus()
-{
-    HWND target = FFocus && IsWindow(FFocus) && IsChild(Handle(), FFocus) ? FFocus : nullptr;
-    // A control that was disabled or hidden meanwhile passes the focus on to the next one.
-    if (target && (!IsWindowVisible(target) || !IsWindowEnabled(target)))
-        target = NextTabStop(target, true);
-    if (!target)
-        target = NextTabStop(nullptr, true);
-    if (target)
-        SetFocus(target);
 }
 
 void TForm::Show()
@@ -455,21 +368,21 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     // it is active again, and never left on the frame, where typing goes nowhere.
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
-            if (const HWND focus = GetFocus(); focus && IsChild(Handle(), focus))
-                FFocus = focus;
+            FDialog.SaveFocus();
             return 0;
         }
         if (!HIWORD(wParam))
-            RestoreFocus();
+            FDialog.RestoreFocus();
         if (OnActivate)
             OnActivate(*this);
         return 0;
     case WM_SETFOCUS:
-        RestoreFocus();
+        FDialog.RestoreFocus();
         return 0;
     case WM_NEXTDLGCTL:
         // wParam, unless it is the window itself, is non-zero for the previous stop.
-        MoveFocus(LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : NextTabStop(FocusedWindow(), wParam == 0));
+        FDialog.MoveFocus(LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                         : FDialog.NextTabStop(FDialog.FocusedWindow(), wParam == 0));
         return 0;
     default:
         return DefWindowProcW(Handle(), message, wParam, lParam);

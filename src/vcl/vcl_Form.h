@@ -1,6 +1,7 @@
 #pragma once
 
-#include "vcl_Controls.h"
+#include "vcl_Control.h"
+#include "vcl_DialogManager.h"
 #include "vcl_FormDescription.h"
 #include "vcl_Handles.h"
 #include "vcl_Window.h"
@@ -75,19 +76,11 @@ private:
     void CreateControls(const TFormDescription& description);
     void StackControls();
     void NameFieldsByLabels(const TFormDescription& description);
-    bool SelectNextControl(bool forward);
-    bool PressDefaultButton(const MSG& message);
-    HWND NextTabStop(HWND from, bool forward) const;
     TControl* FindControl(HWND window) const;
     void DropFiles(HDROP drop);
     SIZE DesignFrameSize() const;
     void MakeFont();
     void ChangeDpi(UINT dpi, const RECT& suggested);
-    void MoveFocus(HWND target);
-    // As in a dialog, a push button is the default while it has the focus; the designed default
-    // button is, while the focus is elsewhere in the form.
-    void FocusMoved(HWND focus);
-    void RestoreFocus();
 
     std::wstring FBaseFolder;
     TControlOwner FOwner;
@@ -100,10 +93,7 @@ private:
     int FFontHeight = 0;
     // In the order of the description's rows: a control's identifier gives its place here.
     std::vector<std::unique_ptr<TControl>> FControls;
-    std::vector<const TControl*> FTabStops;
-    HWND FDefaultButton = nullptr; // the designed one, which Enter presses unless a button has the focus
-    std::vector<TButton*> FButtons;
+    TDialogManager FDialog{*this};
     TAcceleratorTable FAccelerators;
     std::vector<std::function<void()>> FShortcutActions;
-    HWND FFocus = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "u_OutputChunker.h"
 #include "u_PipeReader.h"
 #include "u_ProgramStart.h"
+#include "u_RunPacing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,13 +32,7 @@ constexpr size_t QueueBound = 16 * 1024 * 1024;
 constexpr size_t DeliverySize = 128 * 1024;
 // A line longer than this goes out without waiting for its end.
 constexpr size_t LongestHeldLine = 65536;
-constexpr milliseconds Slice{50};
-// While output flows, the caller's thread takes it in passes this far apart at least: each pass
-// costs it an idle call, and the output gathers meanwhile.
-constexpr milliseconds Pace{10};
 constexpr milliseconds OpenTextDelay{100};
-// How long the delivery timer may hand output on at a time while a modal loop runs.
-constexpr milliseconds TimedDeliveryBudget{20};
 // What Run answers when the idle callback stopped it before the child ended, so that no exit code
 // was read (the child goes on running).
 constexpr unsigned long StoppedExitCode = 0xFFFF;
@@ -52,7 +47,7 @@ std::wstring UniquePipeName()
 DWORD MillisecondsUntil(Clock::time_point when, Clock::time_point now)
 {
     return static_cast<DWORD>(std::clamp<long long>(
-        std::chrono::duration_cast<milliseconds>(when - now).count() + 1, 0, Slice.count()));
+        std::chrono::duration_cast<milliseconds>(when - now).count() + 1, 0, RunPacing::Slice.count()));
 }
 
 } // namespace
@@ -83,80 +78,8 @@ struct TConsoleAppRunner::TRelay {
     std::wstring Lines;
     // Since when the text of a line not yet ended has waited.
     std::optional<Clock::time_point> OpenSince;
-    // A failure of the reading while the delivery timer handed output on.
-    std::exception_ptr Failure;
     // The first failure of the sink or the chunker, raised once the run is over.
     std::exception_ptr CallerFailure;
-    // The last wait ended for a message.
-    bool WokeForMessage = false;
-    // The idle callback leaves messages in the queue: they are not waited for.
-    bool MessagesLeft = false;
-    // The caller is in its idle callback.
-    bool Away = false;
-    bool Delivering = false;
-};
-
-namespace {
-
-// Gives a flag a value for as long as it lives, and false after.
-class TFlagged {
-public:
-    explicit TFlagged(bool& flag, bool value = true) : FFlag(flag) { FFlag = value; }
-    TFlagged(const TFlagged&) = delete;
-    TFlagged& operator=(const TFlagged&) = delete;
-    ~TFlagged() { FFlag = false; }
-
-private:
-    bool& FFlag;
-};
-
-} // namespace
-
-// While the caller is away in its idle callback, and a dialog, a menu or a move of the window runs
-// a modal loop there, a timer on the caller's thread goes on handing the output to the sink. It
-// lives for the whole run: setting a timer for each idle call would cost two system calls a pass.
-class TConsoleAppRunner::TDeliveryTimer {
-public:
-    TDeliveryTimer(TConsoleAppRunner& runner, TRelay& relay)
-        : FOuterRunner(std::exchange(TimedRunner, &runner)), FOuterRelay(std::exchange(TimedRelay, &relay)),
-          FTimer(SetTimer(nullptr, 0, static_cast<UINT>(Slice.count()), Deliver))
-    {
-    }
-    TDeliveryTimer(const TDeliveryTimer&) = delete;
-    TDeliveryTimer& operator=(const TDeliveryTimer&) = delete;
-    ~TDeliveryTimer()
-    {
-        if (FTimer)
-            KillTimer(nullptr, FTimer);
-        TimedRunner = FOuterRunner;
-        TimedRelay = FOuterRelay;
-    }
-
-private:
-    static void CALLBACK Deliver(HWND, UINT, UINT_PTR, DWORD)
-    {
-        TRelay* relay = TimedRelay;
-        if (!relay || !relay->Away || relay->Delivering || relay->Failure)
-            return;
-        // Nothing may leave a timer procedure; the run raises it once the idle callback is back. While
-        // the loop goes on, the timer takes all that has come, within its budget, so that the queue
-        // never fills and holds the program back.
-        try {
-            const auto until = Clock::now() + TimedDeliveryBudget;
-            while (TimedRunner->Deliver(*relay) > 0 && Clock::now() < until) {
-            }
-        } catch (...) {
-            relay->Failure = std::current_exception();
-        }
-    }
-
-    // The run whose output the delivery timer of this thread hands on.
-    static inline thread_local TConsoleAppRunner* TimedRunner = nullptr;
-    static inline thread_local TRelay* TimedRelay = nullptr;
-
-    TConsoleAppRunner* FOuterRunner;
-    TRelay* FOuterRelay;
-    UINT_PTR FTimer;
 };
 
 unsigned long TConsoleAppRunner::Run(const std::wstring& ExeName, const std::wstring& Params,
@@ -187,18 +110,19 @@ unsigned long TConsoleAppRunner::Run(const std::wstring& ExeName, const std::wst
         return process;
     });
     TRelay relay(reader, FQuiet ? L"" : L">> " + ExeName + L" " + Params + L" [" + WorkDir + L"]\r\n");
-    const TDeliveryTimer timer(*this, relay);
+    TRunPacing pacing(reader, FOnIdle ? std::function<bool()>([this] { return FOnIdle(*this); }) : nullptr,
+                      [this, &relay] { return Deliver(relay); });
     // Stopped meanwhile, the run still ends only once the program has started, as the echo says.
     bool goOn = true;
-    while (goOn && !Wait(relay, reader.StartedEvent(), static_cast<DWORD>(Slice.count())))
-        goOn = Idle(relay);
+    while (goOn && !pacing.Wait(reader.StartedEvent(), static_cast<DWORD>(RunPacing::Slice.count())))
+        goOn = pacing.Idle();
     if (!goOn)
         WaitForSingleObject(reader.StartedEvent(), INFINITE);
     Started(relay);
     const HANDLE process = reader.Process();
 
     DWORD exitCode = StoppedExitCode;
-    if (goOn && Relay(process, relay)) {
+    if (goOn && Relay(process, relay, pacing)) {
         if (!GetExitCodeProcess(process, &exitCode))
             throw EConsoleAppRunner(L"GetExitCodeProcess Fail!");
         if (!FQuiet)
@@ -209,24 +133,24 @@ unsigned long TConsoleAppRunner::Run(const std::wstring& ExeName, const std::wst
     return exitCode;
 }
 
-bool TConsoleAppRunner::Relay(HANDLE process, TRelay& relay)
+bool TConsoleAppRunner::Relay(HANDLE process, TRelay& relay, TRunPacing& pacing)
 {
     TPipeReader& reader = relay.Reader;
     size_t taken = 0;
     Clock::time_point passStart = Clock::now();
     for (;;) {
         if (taken > 0 && taken < DeliverySize)
-            Wait(relay, nullptr, MillisecondsUntil(passStart + Pace, Clock::now()));
+            pacing.Wait(nullptr, MillisecondsUntil(passStart + RunPacing::Pace, Clock::now()));
         const DWORD waitMs = relay.OpenSince ? MillisecondsUntil(*relay.OpenSince + OpenTextDelay, Clock::now())
-                                             : static_cast<DWORD>(Slice.count());
+                                             : static_cast<DWORD>(RunPacing::Slice.count());
         // The reading ends with the program, or earlier when the program closed its output and goes
         // on working: its end is then all there is left to wait for.
-        Wait(relay, reader.Ended() ? process : reader.ReadyEvent(), waitMs);
+        pacing.Wait(reader.Ended() ? process : reader.ReadyEvent(), waitMs);
         passStart = Clock::now();
-        taken = Deliver(relay);
+        taken = pacing.Deliver();
         if (reader.Ended() && WaitForSingleObject(process, 0) == WAIT_OBJECT_0)
             break;
-        if (!Idle(relay))
+        if (!pacing.Idle())
             return false;
     }
     if (!relay.CallerFailure) {
@@ -237,42 +161,6 @@ bool TConsoleAppRunner::Relay(HANDLE process, TRelay& relay)
         }
     }
     return true;
-}
-
-bool TConsoleAppRunner::Wait(TRelay& relay, HANDLE handle, DWORD ms)
-{
-    const DWORD count = handle ? 1 : 0;
-    // Messages are the idle callback's to serve: without one, or when it leaves them in the queue,
-    // they would end every wait at once.
-    if (!FOnIdle || relay.MessagesLeft) {
-        if (!handle) {
-            Sleep(ms);
-            return false;
-        }
-        return WaitForSingleObject(handle, ms) == WAIT_OBJECT_0;
-    }
-    const DWORD woke = MsgWaitForMultipleObjectsEx(count, &handle, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    relay.WokeForMessage = woke == WAIT_OBJECT_0 + count;
-    return count > 0 && woke == WAIT_OBJECT_0;
-}
-
-bool TConsoleAppRunner::Idle(TRelay& relay)
-{
-    bool goOn = true;
-    {
-        const TFlagged away(relay.Away);
-        const TPipeReader::TBusy busy(relay.Reader);
-        goOn = !FOnIdle || FOnIdle(*this);
-    }
-    if (relay.Failure)
-        std::rethrow_exception(relay.Failure);
-    if (std::exchange(relay.WokeForMessage, false) || relay.MessagesLeft) {
-        // Messages that were in the queue when it was last looked at, and are there still, are ones the
-        // callback leaves there.
-        const DWORD status = GetQueueStatus(QS_ALLINPUT);
-        relay.MessagesLeft = HIWORD(status) != 0 && LOWORD(status) == 0;
-    }
-    return goOn;
 }
 
 bool TConsoleAppRunner::Started(TRelay& relay)
@@ -290,7 +178,6 @@ bool TConsoleAppRunner::Started(TRelay& relay)
 
 size_t TConsoleAppRunner::Deliver(TRelay& relay)
 {
-    const TFlagged delivering(relay.Delivering);
     if (!Started(relay))
         return 0;
 

@@ -14,6 +14,7 @@
 
 class TConsoleAppRunner;
 class TPipeReader;
+class TRunPacing;
 
 // The output sink: an object paired with one of its methods; empty when not set. It is given each
 // piece of text with its kind, and gives false when it took none of the program's text: the rest of
@@ -31,11 +32,8 @@ using TConsoleIdleEvent = std::function<bool(TConsoleAppRunner& Sender)>;
 // The sink gets log text (TOutputChunker): every line end CR LF, the program's CRs as they came, and
 // its lines' text decoded. The echo line and the exit line each end with one CR LF, and a line of the
 // program's that was begun is ended before the exit line. The text of a line not yet ended goes out
-// once it has waited OpenTextDelay for its line's end. The idle callback, where the caller serves its
-// messages, runs while the program starts, after each pass that hands output on (at least Pace apart
-// while output flows), after every Slice in which nothing came, and at once when a message comes in.
-// (The constants are in u_ConsoleAppRunner.cpp.) While it runs, a timer on the caller's thread goes on handing
-// output to the sink, so that a modal loop inside it still shows the output as it comes.
+// once it has waited OpenTextDelay (in u_ConsoleAppRunner.cpp) for its line's end. When the idle
+// callback runs, and how the output goes on reaching the sink meanwhile: u_RunPacing.h.
 //
 // A run ends with its program: what the pipe holds when the program has ended is its last output, at
 // most what the pipe can hold, and whatever its descendants write after that shows nowhere. However a
@@ -63,15 +61,9 @@ public:
 
 private:
     struct TRelay;
-    class TDeliveryTimer;
 
     // Hands the output to the sink until the run ends; false when the idle callback stopped it.
-    bool Relay(HANDLE process, TRelay& relay);
-    // Waits ms at most for handle (if any) or for a message that the idle callback is to serve; true
-    // when handle was signalled.
-    bool Wait(TRelay& relay, HANDLE handle, DWORD ms);
-    // Calls the idle callback; false when it stopped the run.
-    bool Idle(TRelay& relay);
+    bool Relay(HANDLE process, TRelay& relay, TRunPacing& pacing);
     // Once the program has started, sends the echo line unless that is done; false while it starts.
     // Raises the start's failure.
     bool Started(TRelay& relay);

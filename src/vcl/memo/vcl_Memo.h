@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl_Controls.h"
+#include "vcl_Control.h"
 #include "u_DialogStart.h"
 #include "vcl_FindDialog.h"
 #include "vcl_MemoAccessibility.h"

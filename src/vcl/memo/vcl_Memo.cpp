@@ -3,8 +3,8 @@
 #include "vcl_Dialogs.h"
 #include "vcl_EditMargin.h"
 #include "vcl_HighContrast.h"
+#include "vcl_LogColours.h"
 #include "vcl_MemoViewCall.h"
-#include "u_ConsoleColours.h"
 #include "u_Contrast.h"
 #include "u_DialogPlacement.h"
 #include "u_Exception.h"
@@ -22,8 +22,6 @@ constexpr UINT_PTR RedrawTimer = 1;
 constexpr UINT_PTR ScrollBarTimer = 2;
 constexpr UINT RedrawDelayMs = 50;
 constexpr double MinimumSelectionContrast = 3.0;
-// A program's colours stand out from what they are drawn on by as much, at least.
-constexpr double MinimumTextContrast = 3.0;
 // Posted by a save's thread once the save has ended.
 constexpr UINT SaveEndedMessage = WM_APP + 1;
 
@@ -431,22 +429,19 @@ void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client, bool colou
 void TMemo::PaintColoured(HDC dc, size_t line, POINT origin, size_t first, size_t last, int firstX)
 {
     const std::wstring_view text = Line(line);
-    const COLORREF window = GetSysColor(COLOR_WINDOW);
-    const COLORREF windowText = GetSysColor(COLOR_WINDOWTEXT);
     int fromX = firstX;
     for (size_t column = first; column < last;) {
         size_t next = 0;
         const TColours colours = FModel.ColoursAt({line, column}, next);
         next = std::clamp(next, column + 1, last);
         const int toX = FWidths.Extend(fromX, text.substr(column, next - column));
-        const COLORREF background = ColourValue(colours.Background, window);
+        const TDrawnColours drawn = DrawnColours(colours, false);
         if (colours.Background != DefaultColour) {
             const RECT cells{origin.x + fromX, origin.y, origin.x + toX, origin.y + FLineHeight};
-            const TGdiObject<HBRUSH> brush(CreateSolidBrush(background));
+            const TGdiObject<HBRUSH> brush(CreateSolidBrush(drawn.Background));
             FillRect(dc, &cells, brush.Get());
         }
-        // As terminals do, a colour too close to what it stands on is taken far enough from it to read.
-        SetTextColor(dc, ReadableOn(background, ColourValue(colours.Foreground, windowText), MinimumTextContrast));
+        SetTextColor(dc, drawn.Text);
         TabbedTextOutW(dc, origin.x + fromX, origin.y, text.data() + column, static_cast<int>(next - column), 0,
                        nullptr, origin.x);
         fromX = toX;

@@ -75,7 +75,7 @@ TEST(OutputChunker, GrowingLineReadAnewWhenItsEncodingTurns)
     chunker.Add("caf\xe9");
     EXPECT_EQ(chunker.TakeOpenText(), L"caf") << "a UTF-8 character may begin with the last byte";
     chunker.Add("!");
-    EXPECT_EQ(chunker.TakeOpenText(), L"\r" + Ansi("J\xc3\xb6rg caf\xe9!"));
+    EXPECT_EQ(chunker.TakeOpenText(), std::wstring(StretchAgain) + Ansi("J\xc3\xb6rg caf\xe9!"));
     chunker.Add("?\r\n");
     EXPECT_EQ(chunker.TakeLines(), L"?\r\n") << "the line read anew is only extended";
 }

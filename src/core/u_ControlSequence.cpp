@@ -57,26 +57,6 @@ void TConsolePen::Apply(const TControlSequence& sgr) noexcept
     }
 }
 
-std::wstring TConsolePen::Sequence() const
-{
-    std::wstring sequence = FBold ? L"\x1b[0;1" : L"\x1b[0";
-    const auto colour = [&sequence](TConsoleColour value, const wchar_t* extended) {
-        if (value == DefaultColour)
-            return;
-        sequence += extended;
-        if (IsIndexed(value)) {
-            sequence += L";5;" + std::to_wstring(value & 0xFF);
-        } else {
-            sequence += L";2";
-            for (int shift = 0; shift < 24; shift += 8)
-                sequence += L';' + std::to_wstring((value >> shift) & 0xFF);
-        }
-    };
-    colour(FForeground, L";38");
-    colour(FBackground, L";48");
-    return sequence + L'm';
-}
-
 TColours TConsolePen::Colours() const noexcept
 {
     TConsoleColour foreground = FForeground;

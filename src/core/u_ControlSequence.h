@@ -6,13 +6,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <type_traits>
 
 // A control sequence (CSI: ESC, "[", parameters, a final character) in a console program's text.
 struct TControlSequence {
-    static constexpr size_t MaxParameters = 32;
+    static constexpr size_t MaxParameters = 16;
 
     // Gives the sequence that starts at text[at] (an ESC), or its Length 0 where none ends there.
     template <class TChar>
@@ -65,6 +64,11 @@ TControlSequence TControlSequence::At(std::basic_string_view<TChar> text, size_t
     return TControlSequence{};
 }
 
+// What the log's text holds where the chunker sends a stretch of a line (from a CR or the line's start)
+// again from its start: a CR, that also takes the colours back to those the stretch began in. A
+// private sequence, which no console acts on.
+inline constexpr std::wstring_view StretchAgain = L"\x1b[<r";
+
 // The colours a console program writes its text in, as its SGR sequences ("ESC[...m") set them.
 class TConsolePen {
 public:
@@ -72,8 +76,6 @@ public:
     // Bold, as in the console host, brightens the first eight indexed colours of the foreground.
     TColours Colours() const noexcept;
     void Reset() noexcept { *this = {}; }
-    // The SGR sequence that sets a pen as this one is, from any.
-    std::wstring Sequence() const;
 
 private:
     // Takes 5;n or 2;r;g;b from index on; gives the index of the next parameter.

@@ -23,18 +23,24 @@ void TConsoleOracle::Append(std::wstring_view text)
         if (c == L'\r') {
             FPendingCr = true;
             FColumn = 0;
+            FStretchPen = FPen;
         } else if (c == L'\n') {
             FPendingCr = false;
+            FStretchPen = FPen;
             FLines.emplace_back();
             FColumn = 0;
         } else if (c == L'\b') {
             FColumn -= FColumn > 0 ? 1 : 0;
         } else if (c == L'\x1b') {
             const TControlSequence sequence = TControlSequence::At(text, i);
-            if (sequence.Length > 0) {
+            if (text.substr(i, sequence.Length) == StretchAgain) {
+                FPendingCr = true;
+                FColumn = 0;
+                FPen = FStretchPen;
+            } else if (sequence.Length > 0) {
                 Act(sequence);
-                i += sequence.Length - 1;
             }
+            i += sequence.Length > 0 ? sequence.Length - 1 : 0;
         } else {
             const bool pair = i + 1 < text.size() && (c & 0xFC00) == 0xD800 && (text[i + 1] & 0xFC00) == 0xDC00;
             Write(text.substr(i, pair ? 2 : 1));

@@ -11,8 +11,9 @@
 // shows it, worked out a character at a time on a grid of cells: LF ends a line, and CRs just before
 // it change nothing; a CR followed by text empties the line, what follows replacing it. BS steps
 // back a cell; text goes over the cells from the write position on; ESC[K erases, ESC[nC, D and G
-// move; ESC[...m sets the colours (as TConsolePen reads it); any other sequence, and an ESC that
-// begins none, is left out.
+// move; ESC[...m sets the colours (as TConsolePen reads it); StretchAgain is a CR that takes the
+// colours back to those at the last CR or line start; any other sequence, and an ESC that begins
+// none, is left out.
 class TConsoleOracle {
 public:
     void Append(std::wstring_view text);
@@ -36,6 +37,7 @@ private:
     size_t FColumn = 0;
     bool FPendingCr = false;
     TConsolePen FPen;
+    TConsolePen FStretchPen;
 };
 
 // The mark that TConsoleOracle::Marked puts where colours change.

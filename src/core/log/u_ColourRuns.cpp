@@ -27,6 +27,11 @@ void TColourRuns::Replace(size_t from, size_t oldEnd, size_t newEnd, size_t text
 {
     if (FSize == 0 && colours == TColours{})
         return;
+    if (from == textEnd) {
+        // Text appended, by far the most common: a run where its colours differ from the last.
+        PushBack(from, colours);
+        return;
+    }
     // The runs from `from` on lie on the line being written, the text's last: few, and moved here.
     const size_t first = FirstFrom(from);
     size_t ignored = 0;

@@ -384,6 +384,7 @@ TLogText::TPosition TLogText::Append(std::wstring_view text, TOutputKind kind)
     const size_t room = own ? FLimit : FLimit - std::min(FLimit, OwnLineRoom);
     if (own) {
         FPen.Reset();
+        FStretchPen.Reset();
         if (FPendingCr || FText.Size() > FLineStarts.back()) {
             // A line of the program's that was begun ends before the runner's own.
             FPendingCr = false;
@@ -410,9 +411,11 @@ TLogText::TPosition TLogText::Append(std::wstring_view text, TOutputKind kind)
         case L'\r':
             FPendingCr = true;
             FColumn = 0;
+            FStretchPen = FPen;
             break;
         case L'\n':
             FPendingCr = false;
+            FStretchPen = FPen;
             if (Used() + LineBreakLength > room) {
                 Refuse(text.size() - end, from);
                 return from;
@@ -428,7 +431,11 @@ TLogText::TPosition TLogText::Append(std::wstring_view text, TOutputKind kind)
             if (sequence.Length == 0)
                 break;
             i = end + sequence.Length;
-            if (!Act(sequence, room, from)) {
+            if (sequence.Final == L'r' && text.substr(end, sequence.Length) == StretchAgain) {
+                FPendingCr = true;
+                FColumn = 0;
+                FPen = FStretchPen;
+            } else if (!Act(sequence, room, from)) {
                 Refuse(text.size() - end, from);
                 return from;
             }

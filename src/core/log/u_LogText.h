@@ -93,7 +93,8 @@ public:
     // - BS steps back a character (a surrogate pair is one), never past the line's start.
     // - Control sequences act on the line being written: SGR sets the colours of the text that
     //   follows, EL ("ESC[K", 0 to 2) erases, CUF, CUB and CHA ("ESC[nC", "D", "G") move. Any other
-    //   is left out, and so is an ESC that begins none.
+    //   is left out, and so is an ESC that begins none. StretchAgain is a CR that takes the colours
+    //   back to those of the stretch's start.
     // The program's whole lines are taken while they fit below the room kept for the runner's own
     // lines, a colour run counting as TColourRuns::Room characters. The first that doesn't fit makes
     // the text full: that line is dropped whole, its start taken back if it had come before, and none
@@ -143,6 +144,8 @@ private:
     TLineStarts FLineStarts;
     TColourRuns FRuns;
     TConsolePen FPen;
+    // The colours when the stretch being written began (at a CR or the line's start), for StretchAgain.
+    TConsolePen FStretchPen;
     // Where the last line is written, in UTF-16 units from its start: past its end over blanks.
     size_t FColumn = 0;
     bool FPendingCr = false; // the text ended with a CR: text after it replaces the last line's

@@ -1,7 +1,6 @@
 #include "u_OutputChunker.h"
 
 #include "u_ByteSearch.h"
-#include "u_ControlSequence.h"
 #include "u_LineBreaks.h"
 
 #include <algorithm>
@@ -24,12 +23,10 @@ void TOutputChunker::Add(std::string_view bytes)
         withoutNuls.erase(std::remove(withoutNuls.begin(), withoutNuls.end(), '\0'), withoutNuls.end());
         bytes = withoutNuls;
     }
-    std::string withoutEscapes;
-    const bool sequences = FSequences.Needed(bytes);
-    if (sequences) {
-        withoutEscapes.reserve(bytes.size());
-        FSequences.Filter(bytes, withoutEscapes);
-        bytes = withoutEscapes;
+    if (FSequences.Needed(bytes)) {
+        FWithoutEscapes.clear();
+        FSequences.Filter(bytes, FWithoutEscapes);
+        bytes = FWithoutEscapes;
     }
     // The text takes about as many characters as the bytes: one allocation for it all.
     FLines.reserve(FLines.size() + bytes.size() + 2);
@@ -41,14 +38,9 @@ void TOutputChunker::Add(std::string_view bytes)
         const std::string_view stretch = bytes.substr(start, at - start);
         if (at == bytes.size()) {
             Grow(stretch);
-            if (sequences)
-                FollowPen(stretch);
             return;
         }
         EndStretch(stretch, (seen & HighBits) == 0);
-        if (sequences)
-            FollowPen(stretch);
-        FStretchPen = FPen;
         if (bytes[at] == '\n') {
             if (!std::exchange(FDropping, false))
                 EndLine();
@@ -57,17 +49,6 @@ void TOutputChunker::Add(std::string_view bytes)
             FLineBegun = FAfterCr = true;
         }
         start = at + 1;
-    }
-}
-
-void TOutputChunker::FollowPen(std::string_view bytes)
-{
-    for (size_t at = FindByte(bytes, 0, '\x1b'); at < bytes.size(); at = FindByte(bytes, at + 1, '\x1b')) {
-        const TControlSequence sequence = TControlSequence::At(bytes, at);
-        if (sequence.Plain && sequence.Final == L'm') {
-            FPen.Apply(sequence);
-            FColoured = true;
-        }
     }
 }
 
@@ -116,12 +97,8 @@ void TOutputChunker::Decode(std::string_view bytes, bool ended)
 
 void TOutputChunker::Show()
 {
-    if (FStale) {
-        // Sent again from its start, in the colours it began in.
-        FLines += L'\r';
-        if (FColoured)
-            FLines += FStretchPen.Sequence();
-    }
+    if (FStale)
+        FLines += StretchAgain;
     FLines += FOpen;
     if (!FOpen.empty()) {
         FLineBegun = true;
@@ -161,9 +138,6 @@ std::wstring TOutputChunker::Finish()
             EndLine();
     }
     FSequences.Reset();
-    FPen.Reset();
-    FStretchPen.Reset();
-    FColoured = false;
     FStretch.Reset();
     FShown = 0;
     FStale = false;

@@ -17,7 +17,7 @@
 // - Each stretch of a line, from its start or a CR to the next CR or its end, is decoded in one
 //   encoding (TLineDecoder). The text of a stretch not yet ended shows as far as it has come; that
 //   text is provisional: when more of it comes and changes how the earlier part reads, the stretch is
-//   sent again after a CR. A character is never cut.
+//   sent again after StretchAgain. A character is never cut.
 // - NUL bytes are dropped.
 // Only what can still show is kept: the text not yet taken, and what a stretch's reading anew needs.
 class TOutputChunker {
@@ -49,8 +49,6 @@ public:
     void DropLine() noexcept;
 
 private:
-    // Follows the colours that the SGR sequences in bytes set.
-    void FollowPen(std::string_view bytes);
     void Grow(std::string_view bytes);
     void EndStretch(std::string_view bytes, bool plainAscii);
     void Decode(std::string_view bytes, bool ended);
@@ -59,11 +57,8 @@ private:
     void EndLine();
 
     TSequenceFilter FSequences;
-    // The colours set so far, and those the stretch began in: a stretch sent again from its start
-    // sets them first. Followed once a colour has come.
-    TConsolePen FPen;
-    TConsolePen FStretchPen;
-    bool FColoured = false;
+    // The bytes of the last Add with escape sequences taken out: its storage kept for the next.
+    std::string FWithoutEscapes;
     TLineDecoder FStretch;
     // The text to go out: ended lines up to FLineEnd, then what has come of the line not yet ended.
     std::wstring FLines;

@@ -16,6 +16,19 @@ bool InRange(char byte, unsigned first, unsigned last) noexcept
     return value >= first && value <= last;
 }
 
+// Where a control sequence that starts at an ESC ends within bytes, if it is whole there and no
+// longer than the most kept; else 0.
+size_t WholeControlSequence(std::string_view bytes, size_t at) noexcept
+{
+    if (at + 1 >= bytes.size() || bytes[at + 1] != '[')
+        return 0;
+    size_t end = at + 2;
+    while (end < bytes.size() && InRange(bytes[end], 0x20, 0x3F))
+        ++end;
+    return end < bytes.size() && InRange(bytes[end], 0x40, 0x7E) && end - at <= TSequenceFilter::MaxLength ? end + 1
+                                                                                                      : 0;
+}
+
 } // namespace
 
 bool TSequenceFilter::Needed(std::string_view bytes) const noexcept
@@ -27,7 +40,10 @@ void TSequenceFilter::Filter(std::string_view bytes, std::string& out)
 {
     for (size_t at = 0; at < bytes.size();) {
         if (FState == TState::Text) {
-            const size_t escape = FindByte(bytes, at, Escape);
+            // Text, and the control sequences whole in these bytes, go on as they came, at once.
+            size_t escape = FindByte(bytes, at, Escape);
+            for (size_t end = 0; escape < bytes.size() && (end = WholeControlSequence(bytes, escape)) != 0;)
+                escape = FindByte(bytes, end, Escape);
             out.append(bytes.substr(at, escape - at));
             if (escape == bytes.size())
                 return;

@@ -185,7 +185,7 @@ private:
     void Set(const wchar_t* flags) const
     {
         RegSetValueExW(FKey, L"Flags", 0, REG_SZ, reinterpret_cast<const BYTE*>(flags),
-                       static_cast<DWORD>((std::wcslen(flags) + 1) * sizeof(wchar_t)));
+                       static_cast<DWORD>(std::wcslen(flags) + 1) * static_cast<DWORD>(sizeof(wchar_t)));
     }
 
     HKEY FKey = nullptr;

@@ -1,7 +1,6 @@
 #include "ConsoleOracle.h"
 
 #include <algorithm>
-#include <cwchar>
 
 namespace {
 
@@ -11,9 +10,15 @@ constexpr size_t MaxColumn = 32767;
 
 std::wstring ColourMark(TColours colours)
 {
-    wchar_t mark[32] = {};
-    std::swprintf(mark, std::size(mark), L"<%x/%x>", colours.Foreground, colours.Background);
-    return mark;
+    const auto hex = [](TConsoleColour colour) {
+        std::wstring digits;
+        do {
+            digits.insert(digits.begin(), L"0123456789abcdef"[colour & 0xF]);
+            colour >>= 4;
+        } while (colour != 0);
+        return digits;
+    };
+    return L'<' + hex(colours.Foreground) + L'/' + hex(colours.Background) + L'>';
 }
 
 void TConsoleOracle::Append(std::wstring_view text)

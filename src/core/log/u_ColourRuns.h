@@ -14,7 +14,7 @@
 class TColourRuns {
 public:
     struct TRun {
-        std::uint32_t Start;
+        std::uint32_t Start = 0;
         TColours Colours;
     };
     // The room a run takes, in characters of text: what a log counts against its limit for it.

@@ -1,5 +1,6 @@
 // Find in the log, through the system's own Find dialog, as a user would use it.
 #include "CaseTables.h"
+#include "ContextMenu.h"
 #include "DialogCatcher.h"
 #include "MainWindowFixture.h"
 #include "WindowQueries.h"
@@ -9,6 +10,7 @@
 #include <dlgs.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -187,6 +189,17 @@ TEST_P(F3Direction, F3RepeatsTheDirectionLastChosenAndShiftF3GoesTheOtherWay)
 INSTANTIATE_TEST_SUITE_P(Cases, F3Direction, ::testing::ValuesIn(DirectionCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
+// The menu names each command's key from the same table that binds the keys.
+TEST_F(LogFindTest, TheContextMenuShowsTheWindowsKeys)
+{
+    Form->mmoLog.Append(LogText);
+    Form->mmoLog.Select({}, {});
+    const std::vector<TMenuItemSeen> expected = {
+        {L"&Copy\tCtrl+C", true}, {L"Select &All\tCtrl+A"}, {L""}, {L"&Find...\tCtrl+F"}, {L"&Save Log As...\tCtrl+S"},
+    };
+    EXPECT_EQ(ContextMenuItems(Log()), expected);
+}
+
 struct TPlacementCase {
     const char* Name;
     int Dpi;
@@ -305,17 +318,7 @@ TEST_F(LogFindTest, FindOpensFromTheContextMenu)
 {
     Form->mmoLog.Append(LogText);
     Form->mmoLog.Select({0, 10}, {0, 19});
-    // The menu's access key picks "Find..." once the menu is open.
-    std::thread user([] {
-        HWND popup = nullptr;
-        for (int waited = 0; waited < 250 && !popup; ++waited) {
-            Sleep(20);
-            popup = FindTopLevelWindow(GetCurrentProcessId(), L"#32768");
-        }
-        PostMessageW(popup, WM_KEYDOWN, 'F', 0);
-    });
-    SendMessageW(Log(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Log()), MAKELPARAM(-1, -1));
-    user.join();
+    ChooseFromContextMenu(Log(), 'F');
     Application().ProcessMessages();
     const HWND dialog = FindTopLevelWindow(GetCurrentProcessId(), L"#32770", L"Find");
     ASSERT_NE(dialog, nullptr);

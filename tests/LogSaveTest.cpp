@@ -1,4 +1,5 @@
 // Saving the log: the file's bytes, its failures, and Ctrl+S through the system's Save dialog.
+#include "ContextMenu.h"
 #include "DialogCatcher.h"
 #include "MainWindowFixture.h"
 #include "u_Exception.h"
@@ -355,21 +356,6 @@ const TSaveCase SaveCases[] = {
     {"FromTheContextMenu", 0, L"in\\dbRoot.v5", L"out", L"in\\", true},
 };
 
-// Opens the log's context menu and picks an item by its access key.
-void ChooseFromContextMenu(HWND log, WPARAM accessKey)
-{
-    std::thread user([accessKey] {
-        HWND popup = nullptr;
-        for (int waited = 0; waited < 250 && !popup; ++waited) {
-            Sleep(20);
-            popup = FindTopLevelWindow(GetCurrentProcessId(), L"#32768");
-        }
-        PostMessageW(popup, WM_KEYDOWN, accessKey, 0);
-    });
-    SendMessageW(log, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(log), MAKELPARAM(-1, -1));
-    user.join();
-}
-
 using LogSaveTest = MainWindowTest;
 
 class LogSaveTable : public MainWindowTest, public ::testing::WithParamInterface<TSaveCase> {};
@@ -444,6 +430,20 @@ TEST_F(LogSaveTest, AFailedSaveIsReportedWhenItEnds)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].Text, L"Cannot save " + path + L": " + SystemErrorText(ERROR_PATH_NOT_FOUND, path) + L".");
     EXPECT_FALSE(FileExists(path));
+}
+
+// One save at a time: the menu offers the next once this one has ended.
+TEST_F(LogSaveTest, SaveLogAsIsGreyedWhileASaveGoesOn)
+{
+    Form->mmoLog.Append(L"log");
+    const auto saveItem = [this] {
+        const std::vector<TMenuItemSeen> items = ContextMenuItems(Form->mmoLog.Handle());
+        return items.empty() ? TMenuItemSeen{} : items.back();
+    };
+    Form->mmoLog.SaveTo(Temp.Path() + L"Pellwick.log.txt");
+    EXPECT_EQ(saveItem(), (TMenuItemSeen{L"&Save Log As...\tCtrl+S", true}));
+    LetTheSaveEnd();
+    EXPECT_EQ(saveItem(), (TMenuItemSeen{L"&Save Log As...\tCtrl+S", false}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogSaveTable, ::testing::ValuesIn(SaveCases),

@@ -232,6 +232,40 @@ TEST(LogText, MovesGiveTheUnitsMovedALineBreakBeingOneCharacter)
     EXPECT_EQ(at, (TPosition{1, 0}));
 }
 
+// On a text ending in a line break, whole-unit moves (UI Automation's) go no further than the last
+// line break, and back from there as from anywhere; the caret's moves go on to the empty last line.
+TEST(LogText, WholeUnitsNeverMoveOntoTheEmptyLastLine)
+{
+    const TLogText model = TextOf(L"ab cd\r\nef\r\n");
+    struct TCase {
+        TTextUnit Unit = TTextUnit::Character;
+        TPosition From;
+        int Count = 0;
+        bool WholeUnits = true;
+        TPosition To;
+        int Moved = 0;
+    };
+    using enum TTextUnit;
+    const TCase cases[] = {
+        {Line, {1, 0}, 1, true, {1, 0}, 0},        {Line, {0, 0}, 5, true, {1, 0}, 1},
+        {Line, {1, 0}, 1, false, {2, 0}, 1},       {Line, {1, 0}, -1, true, {0, 0}, -1},
+        {Word, {1, 2}, 1, true, {1, 2}, 0},        {Word, {1, 0}, 2, true, {1, 2}, 1},
+        {Word, {1, 0}, 9, true, {1, 2}, 1},        {Word, {1, 2}, 1, false, {2, 0}, 1},
+        {Word, {1, 2}, -1, true, {1, 0}, -1},      {Character, {1, 2}, 1, true, {1, 2}, 0},
+        {Character, {0, 0}, 99, true, {1, 2}, 8},  {Character, {1, 2}, 1, false, {2, 0}, 1},
+        {Character, {1, 2}, -1, true, {1, 1}, -1}, {Character, {2, 0}, -1, true, {1, 2}, -1},
+        {Document, {0, 0}, 1, true, {0, 0}, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unit " << static_cast<int>(c.Unit) << " from "
+                                        << testing::PrintToString(c.From) << " by " << c.Count
+                                        << (c.WholeUnits ? " whole" : ""));
+        TPosition at = c.From;
+        EXPECT_EQ(model.Move(at, c.Unit, c.Count, c.WholeUnits), c.Moved);
+        EXPECT_EQ(at, c.To);
+    }
+}
+
 // Text with surrogate pairs (U+1F600 is D83D DE00), lone halves, blanks, empty lines and a long line.
 std::wstring MixedText()
 {
@@ -260,9 +294,8 @@ TEST(LogText, AMoveGoesAsFarAsSteppingByUnitsAndGivesTheStepsTaken)
                     TPosition at = starts[static_cast<size_t>(from)];
                     EXPECT_EQ(model.Move(at, unit, by), to - from);
                     EXPECT_EQ(at, starts[static_cast<size_t>(to)]);
-                    // By whole units, the end counts only where a unit starts there.
-                    const bool endStarts = model.IsUnitStart(model.End(), unit);
-                    const int wholeTo = by > 0 && !endStarts ? std::min(to, std::max(from, count - 2)) : to;
+                    // By whole units, never onto the end, though a unit starts there on an empty last line.
+                    const int wholeTo = by > 0 ? std::min(to, std::max(from, count - 2)) : to;
                     at = starts[static_cast<size_t>(from)];
                     EXPECT_EQ(model.Move(at, unit, by, true), wholeTo - from);
                     EXPECT_EQ(at, starts[static_cast<size_t>(wholeTo)]);

@@ -813,6 +813,50 @@ TEST_P(ShortcutTable, TheLogsKeysWorkWhereverTheFocusIs)
 INSTANTIATE_TEST_SUITE_P(Cases, ShortcutTable, ::testing::ValuesIn(ShortcutCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
+struct TDialogKeyCase {
+    const char* Name;
+    const wchar_t* Typed; // into the dialog's field once it has found the first match; nullptr: nothing
+    std::vector<TKey> Keys;
+    TTextPosition Found;
+    const wchar_t* Field; // what the field holds then
+};
+
+const TDialogKeyCase DialogKeyCases[] = {
+    {"F3FindsTheNext", nullptr, {{VK_F3}}, {1, 0}, L"component"},
+    {"ShiftF3GoesBack", nullptr, {{VK_F3}, {VK_F3}, {VK_F3, Shift}}, {1, 0}, L"component"},
+    {"F3FindsWhatIsTyped", L"written", {{VK_F3}}, {1, 12}, L"written"},
+    {"CtrlFKeepsWhatIsTyped", L"writ", {{'F', Ctrl}}, {0, 10}, L"writ"},
+};
+
+class FindDialogKeys : public MainWindowTest, public ::testing::WithParamInterface<TDialogKeyCase> {};
+
+// The window's keys work while the Find dialog has the focus, which stays there.
+TEST_P(FindDialogKeys, TheWindowsKeysWorkInTheFindDialog)
+{
+    const TDialogKeyCase& c = GetParam();
+    Form->mmoLog.Append(L"Unpacking component 1\r\nComponent 2 written\r\nlast component");
+    Form->mmoLog.Select({}, {});
+    SetFocus(Form->mmoLog.Handle());
+    PressInLoop({'F', Ctrl});
+    const HWND dialog = FindTopLevelWindow(GetCurrentProcessId(), L"#32770", L"Find");
+    ASSERT_NE(dialog, nullptr);
+    const HWND field = GetDlgItem(dialog, edt1);
+    SetWindowTextW(field, L"component");
+    SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+    SetFocus(field);
+    if (c.Typed)
+        SetWindowTextW(field, c.Typed);
+    for (const TKey& key : c.Keys)
+        PressInLoop(key);
+    EXPECT_EQ(std::min(Form->mmoLog.Anchor(), Form->mmoLog.Caret()), c.Found);
+    EXPECT_EQ(WindowText(field), c.Field);
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_EQ(GetFocus(), field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FindDialogKeys, ::testing::ValuesIn(DialogKeyCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
 // The frame of a button, a few pixels wide, where a default button's frame shows.
 std::vector<std::uint32_t> ButtonFrame(HWND button)
 {

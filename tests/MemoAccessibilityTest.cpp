@@ -400,6 +400,39 @@ TEST_P(SelectionEventTable, OneSelectionEventForEachChangeAndNoneWithoutOne)
 INSTANTIATE_TEST_SUITE_P(Cases, SelectionEventTable, ::testing::ValuesIn(SelectionEventCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
+// A text-changed event tells of a change to the text, once the view has caught up with it: none
+// where nothing changed.
+TEST_F(MemoProviderTest, TextChangedIsRaisedOnlyWhereTheTextChanged)
+{
+    struct TCase {
+        const char* Name;
+        const wchar_t* Before; // the log's text
+        std::function<void(TMemo&)> Act;
+        int Events;
+    };
+    const TCase cases[] = {
+        {"ClearOfAnEmptyLog", L"", [](TMemo& log) { log.Clear(); }, 0},
+        {"ClearOfText", L"a component\r\n", [](TMemo& log) { log.Clear(); }, 1},
+        {"ClearTwice", L"a component\r\n", [](TMemo& log) {
+                                                    log.Clear();
+                                                    log.Clear();
+                                                }, 1},
+        {"Output", L"", [](TMemo& log) { log.Append(L"more\r\n"); }, 1},
+    };
+    Memo().SetAutomationCore(CountingCore);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Memo().Clear();
+        Memo().Append(c.Before);
+        Memo().Update();
+        EventCounts() = {};
+        c.Act(Memo());
+        Memo().Update();
+        EXPECT_EQ(EventCounts().TextChanged, c.Events);
+    }
+    Memo().SetAutomationCore(Uia::Core);
+}
+
 // Whether text read from the log during runs is whole: every line that is neither the first (which
 // Clear Log may have cut) nor the last (which may still grow) is one that the log shows, and every CR
 // comes with its LF.

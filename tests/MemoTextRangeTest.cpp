@@ -189,16 +189,79 @@ TEST_F(MemoTextRangeTest, OnTheEmptyLastLineALineAWordAndACharacterAreEmpty)
         ASSERT_EQ(caret->ExpandToEnclosingUnit(unit), S_OK);
         EXPECT_EQ(TextOf(*caret.Get()), L"");
     }
-    // Line by line from the top, each line is read once, the empty last line too.
+    // Line by line from the top, each line is read once, and no move lands on the empty last line.
     const auto line = PointAt(0);
     line->ExpandToEnclosingUnit(Uia::TextUnit_Line);
-    const std::wstring lines[] = {L">> tool unpack\r\n", L"<< ExitCode = 0\r\n", L""};
-    for (const std::wstring& expected : lines) {
-        SCOPED_TRACE(testing::PrintToString(expected));
-        EXPECT_EQ(TextOf(*line.Get()), expected);
+    const std::wstring lines[] = {L">> tool unpack\r\n", L"<< ExitCode = 0\r\n"};
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(TextOf(*line.Get()), lines[i]);
         int moved = 0;
         ASSERT_EQ(line->Move(Uia::TextUnit_Line, 1, &moved), S_OK);
-        EXPECT_EQ(moved, expected.empty() ? 0 : 1);
+        EXPECT_EQ(moved, i + 1 < std::size(lines) ? 1 : 0);
+    }
+    EXPECT_EQ(TextOf(*line.Get()), lines[1]);
+}
+
+// A reader that moves on from the last unit of a log ending in a line break stays on it (the move
+// gives 0), and reads the units before it stepping back.
+TEST_F(MemoTextRangeTest, MovesFromTheLastUnitStayThereAndStepBackOverTheText)
+{
+    View.Edit().Append(L">> tool unpack\r\n<< ExitCode = 0\r\n");
+    struct TCase {
+        Uia::TextUnit Unit;
+        const wchar_t* Last;
+        std::vector<std::wstring> Back; // what stepping back reads, from the last unit on
+    };
+    const TCase cases[] = {
+        {Uia::TextUnit_Line, L"<< ExitCode = 0\r\n", {L">> tool unpack\r\n"}},
+        {Uia::TextUnit_Word, L"\r\n", {L"0", L"= ", L"ExitCode ", L"<< ", L"\r\n", L"unpack"}},
+        {Uia::TextUnit_Character, L"\r\n", {L"0", L" ", L"=", L" "}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Unit);
+        const auto range = DocumentRange();
+        ASSERT_EQ(range->MoveEndpointByRange(Uia::TextPatternRangeEndpoint_Start, range.Get(),
+                                             Uia::TextPatternRangeEndpoint_End), S_OK);
+        int moved = 0;
+        ASSERT_EQ(range->Move(c.Unit, -1, &moved), S_OK);
+        ASSERT_EQ(moved, -1);
+        ASSERT_EQ(TextOf(*range.Get()), L"");
+        ASSERT_EQ(range->ExpandToEnclosingUnit(c.Unit), S_OK);
+        ASSERT_EQ(TextOf(*range.Get()), c.Last);
+        ASSERT_EQ(range->Move(c.Unit, 1, &moved), S_OK);
+        EXPECT_EQ(moved, 0);
+        EXPECT_EQ(TextOf(*range.Get()), c.Last);
+        for (const std::wstring& expected : c.Back) {
+            ASSERT_EQ(range->Move(c.Unit, -1, &moved), S_OK);
+            EXPECT_EQ(moved, -1);
+            EXPECT_EQ(TextOf(*range.Get()), expected);
+        }
+    }
+}
+
+// All of the log is read-only: a range finds itself as the text with that attribute, and an empty
+// range, holding no text, finds none.
+TEST_F(MemoTextRangeTest, FindAttributeFindsTheReadOnlyTextOfARangeAndNoneInAnEmptyOne)
+{
+    View.Edit().Append(L"ab\r\ncd");
+    VARIANT readOnly{};
+    readOnly.vt = VT_BOOL;
+    readOnly.boolVal = VARIANT_TRUE;
+    const struct {
+        TInterfacePtr<Uia::ITextRangeProvider> Range;
+        const wchar_t* Found; // none where null
+    } cases[] = {{DocumentRange(), L"ab\r\ncd"}, {PointAt(1), nullptr}, {PointAt(5), nullptr}};
+    for (const auto& c : cases) {
+        for (const BOOL backward : {FALSE, TRUE}) {
+            SCOPED_TRACE(testing::PrintToString(TextAfter(*c.Range.Get())) + (backward ? ", backward" : ""));
+            TInterfacePtr<Uia::ITextRangeProvider> found;
+            ASSERT_EQ(c.Range->FindAttribute(Uia::IsReadOnlyAttributeId, readOnly, backward, found.Put()), S_OK);
+            ASSERT_EQ(found.Get() != nullptr, c.Found != nullptr);
+            if (c.Found) {
+                EXPECT_EQ(TextOf(*found.Get()), c.Found);
+            }
+        }
     }
 }
 

@@ -195,4 +195,99 @@ TEST(TextSearch, FindsWhatLookingAtEveryPlaceFinds)
     }
 }
 
+// Where the text repeats what is sought, a search reads each character a few times at most; it must
+// still find what comparing at every place of the text, line breaks as CR LF, finds: down the first
+// match, up the last, whole within the range, never splitting a surrogate pair, and a whole word from
+// edge to edge of one line.
+TEST(TextSearch, FindsInRepeatingTextWhatComparingAtEveryPlaceFinds)
+{
+    const auto repeat = [](std::wstring_view piece, size_t times) {
+        std::wstring text;
+        for (size_t i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    const auto lower = [](wchar_t c) {
+        CharLowerBuffW(&c, 1);
+        return c;
+    };
+    const std::wstring texts[] = {
+        repeat(L"a", 90) + L"b" + repeat(L"a", 60),
+        repeat(L"aA", 40) + L"b" + repeat(L"ab", 30),
+        repeat(L"aaaaaab", 20),
+        repeat(L"aa aa\n", 20),
+        repeat(L"a  a\t a \n", 15),
+        repeat(L"a\n", 40) + L"b\n" + repeat(L"a\n", 10),
+        repeat(L"\n", 30) + L"a" + repeat(L"\n", 10),
+        repeat(L"ab\U0001F600", 30),
+    };
+    const std::wstring needles[] = {
+        repeat(L"a", 6) + L"b",
+        repeat(L"a", 3) + L"b" + repeat(L"a", 3),
+        repeat(L"a", 12),
+        repeat(L"A", 5),
+        repeat(L"ab", 6) + L"a",
+        repeat(L"ab", 5) + L"b",
+        L"aa aa",
+        L" aa a",
+        L"a\t",
+        L"  a",
+        repeat(L"a\r\n", 4) + L"b",
+        repeat(L"a\r\n", 3),
+        L"\na\r\na",
+        repeat(L"\r\n", 3),
+        L"\r\na\r",
+        L"b\U0001F600a",
+        std::wstring(1, L'\xDE00') + L"ab",
+    };
+    for (const std::wstring& source : texts) {
+        const TLogText text = TextOf(source);
+        const std::wstring all = text.Text({}, text.End());
+        const TTextPosition ends[] = {{}, text.InText(text.PositionOf(all.size() / 3)),
+                                      text.InText(text.PositionOf(all.size() / 2)), text.End()};
+        for (const std::wstring& what : needles) {
+            for (const bool matchCase : {false, true}) {
+                for (const bool wholeWord : {false, true}) {
+                    const auto fold = [&](wchar_t c) { return matchCase ? c : lower(c); };
+                    const auto matchAt = [&](size_t offset) -> std::optional<TTextMatch> {
+                        for (size_t i = 0; i < what.size(); ++i)
+                            if (fold(all[offset + i]) != fold(what[i]))
+                                return std::nullopt;
+                        const TTextMatch match{text.PositionOf(offset), text.PositionOf(offset + what.size(), true)};
+                        if (SplitsSurrogatePair(text.Line(match.From.Line), match.From.Column) ||
+                            SplitsSurrogatePair(text.Line(match.To.Line), match.To.Column))
+                            return std::nullopt;
+                        if (wholeWord && (match.From.Line != match.To.Line || !text.IsWordEdge(match.From) ||
+                                          !text.IsWordEdge(match.To)))
+                            return std::nullopt;
+                        return match;
+                    };
+                    for (const TTextPosition start : ends) {
+                        for (const TTextPosition end : ends) {
+                            if (end < start)
+                                continue;
+                            std::optional<TTextMatch> down;
+                            std::optional<TTextMatch> up;
+                            for (size_t offset = 0; offset + what.size() <= all.size(); ++offset) {
+                                const auto match = matchAt(offset);
+                                if (!match || match->From < start || end < match->To)
+                                    continue;
+                                if (!down)
+                                    down = match;
+                                up = match;
+                            }
+                            SCOPED_TRACE(testing::PrintToString(source) + " for " + testing::PrintToString(what) +
+                                         (matchCase ? ", match case" : "") + (wholeWord ? ", whole word" : "") +
+                                         " from " + std::to_string(text.OffsetOf(start)) + " to " +
+                                         std::to_string(text.OffsetOf(end)));
+                            EXPECT_EQ(FindInText(text, {what, matchCase, wholeWord, true}, start, end), down);
+                            EXPECT_EQ(FindInText(text, {what, matchCase, wholeWord, false}, start, end), up);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace

@@ -4,9 +4,9 @@
 #include "u_Exception.h"
 #include "u_SystemText.h"
 #include "vcl_Application.h"
+#include "vcl_FindDialog.h"
 #include "vcl_Form.h"
 #include "vcl_Label.h"
-#include "vcl_Memo.h"
 #include "vcl_Window.h"
 
 #include <gtest/gtest.h>
@@ -204,18 +204,19 @@ TEST(CreateForm, RunsTheFormsCreationStepOnce)
 const TControlDescription OneMemo[] = {{TControlKind::Memo, L"mmoLog", nullptr, L"", {0, 0, 200, 100}}};
 const TFormDescription OneMemoForm{L"No dialog list", 200, 100, L"Tahoma", -11, OneMemo};
 
-// An owner that lends nothing (no list of modeless dialogs): the memo's Find dialog still opens,
+// An owner that lends nothing (no list of modeless dialogs): a Find dialog over the form still opens,
 // and goes with the form.
 class TOwnerlessForm : public TForm {
 public:
     TOwnerlessForm() : TForm(OneMemoForm, L"", {}) {}
+    TFindDialog FindDialog{TControlOwner{}.ModelessDialogs};
 };
 
 TEST(CreateForm, AnOwnerThatLendsNothingStillGivesAFindDialog)
 {
     Application().Initialize();
     auto& form = Application().CreateForm<TOwnerlessForm>();
-    form.Find<TMemo>(L"mmoLog").OpenFindDialog();
+    form.FindDialog.Show(form.Handle(), {});
     EXPECT_NE(FindTopLevelWindow(GetCurrentProcessId(), L"#32770", L"Find"), nullptr);
     Application().DestroyForms();
     EXPECT_EQ(FindTopLevelWindow(GetCurrentProcessId(), L"#32770", L"Find"), nullptr);

@@ -63,7 +63,7 @@ TfrmMain::TfrmMain()
       cbbType(Find<TComboBox>(L"cbbType")), lbl3(Find<TLabel>(L"lbl3")),
       edtOutFilePack(Find<TAdvFileNameEdit>(L"edtOutFilePack")), mmoLog(Find<TMemo>(L"mmoLog")),
       btnClearLog(Find<TButton>(L"btnClearLog")), btnRun(Find<TButton>(L"btnRun")), btnExit(Find<TButton>(L"btnExit")),
-      FTaskbar(Handle())
+      FTaskbar(Handle()), FLogCommands(mmoLog, Handle(), ControlOwner(), [this] { return LogSaveTarget(); })
 {
     OnCreate = [this](TObject& sender) { FormCreate(sender); };
     OnActivate = [this](TObject& sender) { FormActivate(sender); };
@@ -71,12 +71,10 @@ TfrmMain::TfrmMain()
     btnClearLog.OnClick = [this](TObject& sender) { btnClearLogClick(sender); };
     btnExit.OnClick = [this](TObject& sender) { btnExitClick(sender); };
     mmoLog.SetAccessibleName(L"Log");
-    mmoLog.OnSaveTarget = [this] { return LogSaveTarget(); };
     // The log's keys work wherever the focus is, as in Notepad: after a run it is on Run or in a field.
-    SetShortcuts({{'F', FCONTROL, [this] { mmoLog.OpenFindDialog(); }},
-                  {VK_F3, 0, [this] { mmoLog.FindAgain(TMemo::TFindDirection::AsChosen); }},
-                  {VK_F3, FSHIFT, [this] { mmoLog.FindAgain(TMemo::TFindDirection::Opposite); }},
-                  {'S', FCONTROL, [this] { mmoLog.SaveAs(); }}});
+    const std::vector<TAction> logActions = FLogCommands.Actions();
+    SetShortcuts(logActions);
+    mmoLog.SetMenuActions(logActions);
 }
 
 void TfrmMain::FormCreate(TObject&)
@@ -196,6 +194,16 @@ bool TfrmMain::AppendLog(TConsoleAppRunner&, const std::wstring& Text, TOutputKi
     const bool taken = mmoLog.Append(Text, Kind);
     FLogOverflowed = FLogOverflowed || !taken;
     return taken;
+}
+
+LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The log's Find dialog tells the window that opened it.
+    if (message == TFindDialog::Message()) {
+        FLogCommands.FindMessage(lParam);
+        return 0;
+    }
+    return TForm::HandleMessage(message, wParam, lParam);
 }
 
 bool TfrmMain::KeepRunning(TConsoleAppRunner&)

@@ -8,6 +8,7 @@
 #include "vcl_Label.h"
 #include "vcl_PageControl.h"
 #include "u_DialogStart.h"
+#include "u_LogCommands.h"
 #include "vcl_Form.h"
 #include "vcl_Memo.h"
 #include "vcl_Taskbar.h"
@@ -48,6 +49,9 @@ public:
     void Close() override;
     const TTaskbarProgress& Taskbar() const noexcept { return FTaskbar; }
 
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
     TRunRequest CurrentRequest() const;
     // Where the log is saved unless the user chooses otherwise: the folder of the shown page's file.
@@ -63,6 +67,7 @@ private:
     std::wstring FAppDir;
     std::unique_ptr<IConsoleAppRunner> FRunner;
     TTaskbarProgress FTaskbar;
+    TLogCommands FLogCommands;
     bool FRunning = false;
     // The log was full during the run: it dropped some of the tool's output.
     bool FLogOverflowed = false;

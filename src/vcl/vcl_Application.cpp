@@ -107,6 +107,9 @@ void TApplication::RemoveModelessDialog(HWND dialog) noexcept
 
 void TApplication::Dispatch(MSG& message)
 {
+    // The main form's keys work in its modeless dialogs too: F3 in its Find dialog finds the next match.
+    if (FMainForm && FMainForm->TranslateShortcut(message))
+        return;
     // By index: a dialog that a key closes leaves the list while IsDialogMessage runs.
     for (size_t i = 0; i < FModelessDialogs.size(); ++i)
         if (IsDialogMessageW(FModelessDialogs[i], &message))

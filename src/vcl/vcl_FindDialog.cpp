@@ -11,7 +11,8 @@
 
 struct TFindDialog::TRequest {
     FINDREPLACEW Fields{};
-    wchar_t What[512] = L"";
+    static constexpr size_t WhatLength = 512;
+    wchar_t What[WhatLength] = L"";
 };
 
 TFindDialog::TFindDialog(TModelessDialogs dialogs)
@@ -79,4 +80,14 @@ std::optional<TTextSearch> TFindDialog::Request(LPARAM lParam)
         return std::nullopt;
     return TTextSearch{request.lpstrFindWhat, (request.Flags & FR_MATCHCASE) != 0,
                        (request.Flags & FR_WHOLEWORD) != 0, (request.Flags & FR_DOWN) != 0};
+}
+
+std::optional<TTextSearch> TFindDialog::Shown() const
+{
+    if (!FDialog)
+        return std::nullopt;
+    wchar_t what[TRequest::WhatLength] = L"";
+    GetDlgItemTextW(FDialog, edt1, what, static_cast<int>(std::size(what)));
+    return TTextSearch{what, IsDlgButtonChecked(FDialog, chx2) == BST_CHECKED,
+                       IsDlgButtonChecked(FDialog, chx1) == BST_CHECKED, IsDlgButtonChecked(FDialog, rad1) != BST_CHECKED};
 }

@@ -28,6 +28,9 @@ public:
 
     // The search that a message of the dialog asks for; nothing when it tells of the dialog closing.
     std::optional<TTextSearch> Request(LPARAM lParam);
+    // The search that the open dialog shows now, as its Find Next would ask it; nothing while it is
+    // closed.
+    std::optional<TTextSearch> Shown() const;
 
 private:
     // What the open dialog reads and writes, at one address for as long as it is open.

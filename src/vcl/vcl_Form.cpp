@@ -214,27 +214,36 @@ SIZE TForm::DesignFrameSize() const
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-void TForm::SetShortcuts(std::vector<TShortcut> shortcuts)
+void TForm::SetShortcuts(const std::vector<TAction>& actions)
 {
     std::vector<ACCEL> table;
     FShortcutActions.clear();
-    for (TShortcut& shortcut : shortcuts) {
-        table.push_back({static_cast<BYTE>(FVIRTKEY | shortcut.Modifiers), shortcut.Key,
+    for (const TAction& action : actions) {
+        if (action.ShortCut.Key == 0)
+            continue;
+        table.push_back({static_cast<BYTE>(FVIRTKEY | action.ShortCut.Modifiers), action.ShortCut.Key,
                          static_cast<WORD>(FirstShortcutId + FShortcutActions.size())});
-        FShortcutActions.push_back(std::move(shortcut.Action));
+        FShortcutActions.push_back(action.Execute);
     }
     FAccelerators.Reset(CreateAcceleratorTableW(table.data(), static_cast<int>(table.size())));
     if (!FAccelerators.IsOpen())
         throw Exception(L"Cannot make the window's shortcuts: " + SystemErrorText(GetLastError()));
 }
 
+bool TForm::TranslateShortcut(const MSG& message)
+{
+    // A modal dialog over the form (a message box, a file dialog) disables it: its keys are its own.
+    if (!FAccelerators.IsOpen() || !message.hwnd || !IsWindowEnabled(Handle()))
+        return false;
+    const HWND root = GetAncestor(message.hwnd, GA_ROOT);
+    if (root != Handle() && GetWindow(root, GW_OWNER) != Handle())
+        return false;
+    MSG translated = message;
+    return TranslateAcceleratorW(Handle(), FAccelerators.Get(), &translated) != 0;
+}
+
 bool TForm::PreTranslateMessage(const MSG& message)
 {
-    if (FAccelerators.IsOpen() && (message.hwnd == Handle() || IsChild(Handle(), message.hwnd))) {
-        MSG translated = message;
-        if (TranslateAcceleratorW(Handle(), FAccelerators.Get(), &translated))
-            return true;
-    }
     if (message.message != WM_KEYDOWN || (message.wParam != VK_TAB && message.wParam != VK_RETURN))
         return false;
     if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcl_Action.h"
 #include "vcl_Control.h"
 #include "vcl_DialogManager.h"
 #include "vcl_FormDescription.h"
@@ -30,19 +31,17 @@ public:
     // Does what closing the form is set to do: hide it, unless the application set otherwise.
     virtual void Close();
     void SetCloseAction(std::function<void()> action) { FCloseAction = std::move(action); }
-    // Keys the form acts on before the focused control sees them (its shortcuts, Tab, Ctrl+Tab, Enter).
-    // True when handled.
+    // The form's shortcuts, for a key pressed in the form or in a modeless dialog that the form owns
+    // (its Find dialog), before the dialog or the focused control sees it. True when handled.
+    bool TranslateShortcut(const MSG& message);
+    // Keys the form acts on before the focused control sees them, as a dialog does (Tab, Ctrl+Tab,
+    // Enter). True when handled.
     bool PreTranslateMessage(const MSG& message);
 
-    // A key of the window's own (an accelerator): it works wherever the focus is in the form, and the
-    // focused control never sees it. Modifiers: FCONTROL, FSHIFT, FALT, or 0.
-    struct TShortcut {
-        WORD Key;
-        BYTE Modifiers;
-        std::function<void()> Action;
-    };
-    // Raises Exception when the system can't make the table.
-    void SetShortcuts(std::vector<TShortcut> shortcuts);
+    // Keys of the window's own (an accelerator table), from the actions' shortcuts: each works
+    // wherever the focus is in the form, and the focused control never sees it. Raises Exception when
+    // the system can't make the table.
+    void SetShortcuts(const std::vector<TAction>& actions);
 
     // The window within the form that has the focus, or had it when the form was last active.
     HWND FocusedWindow() const;

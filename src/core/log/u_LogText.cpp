@@ -40,7 +40,7 @@ size_t NextLineControl(std::wstring_view text, size_t from) noexcept
 
 bool IsBlank(wchar_t c) noexcept
 {
-    return c == L' ' || c == L'\t';
+    return c == TLogText::Blanks[0] || c == TLogText::Blanks[1];
 }
 
 // Whether a unit starts at a column inside a line (neither at its start nor at its end).
@@ -163,8 +163,11 @@ bool TLogText::IsWordStart(TPosition position) const noexcept
 
 bool TLogText::IsWordEdge(TPosition position) const noexcept
 {
-    const std::wstring_view line = Line(position.Line);
-    const size_t column = position.Column;
+    return IsWordEdge(Line(position.Line), position.Column);
+}
+
+bool TLogText::IsWordEdge(std::wstring_view line, size_t column) noexcept
+{
     return column == 0 || column >= line.size() || IsBlank(line[column - 1]) != IsBlank(line[column]);
 }
 
@@ -261,7 +264,7 @@ int TLogText::Move(TPosition& position, TTextUnit unit, int count, bool wholeUni
         const std::wstring_view line = Line(position.Line);
         const bool last = position.Line == lastLine;
         if (position.Column >= line.size()) {
-            if (last)
+            if (last || (wholeUnits && position.Line + 1 == lastLine && Line(lastLine).empty()))
                 break;
             position = {position.Line + 1, 0};
             ++moved;
@@ -314,7 +317,9 @@ int TLogText::MoveByLines(TPosition& position, int count, bool wholeUnits) const
     const size_t lastLine = FLineStarts.size() - 1;
     const TPosition end = End();
     if (count > 0) {
-        const auto taken = std::min(static_cast<size_t>(count), lastLine - position.Line);
+        // By whole lines, not onto an empty last line.
+        const size_t lastTaken = wholeUnits && end.Column == 0 && lastLine > 0 ? lastLine - 1 : lastLine;
+        const auto taken = std::min(static_cast<size_t>(count), std::max(lastTaken, position.Line) - position.Line);
         int moved = static_cast<int>(taken);
         if (taken > 0)
             position = {position.Line + taken, 0};

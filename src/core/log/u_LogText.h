@@ -69,12 +69,17 @@ public:
     std::pair<TPosition, TPosition> UnitAround(TPosition position, TTextUnit unit) const noexcept;
     // Moves a position by count units (back when negative) as far as the text allows, and gives the
     // units moved, never more than asked: a line break and a surrogate pair are one character each.
-    // Moved by whole units, it stops short of the end of the text where no unit begins there. Costs
+    // Moved by whole units, it stops short of the end of the text, also where an empty last line
+    // begins there (as UI Automation's moves never land on it; the caret may). Costs
     // a look at the characters passed over, a word at a time, and nothing per line skipped by lines.
     int Move(TPosition& position, TTextUnit unit, int count, bool wholeUnits = false) const noexcept;
     // Whether a word's edge lies at a position: where a space or a tab meets a character that is
     // neither, and at either end of a line. Whole-word search matches from one edge to another.
     bool IsWordEdge(TPosition position) const noexcept;
+    // The same at a column of a line of the text.
+    static bool IsWordEdge(std::wstring_view line, size_t column) noexcept;
+    // The characters that end a word.
+    static constexpr std::wstring_view Blanks = L" \t";
     // The word under the character at a position, without the blanks after it, or the run of blanks
     // there; empty on an empty line.
     std::pair<TPosition, TPosition> WordAt(TPosition position) const noexcept;

@@ -29,6 +29,6 @@ std::optional<TTextMatch> FindInText(const TLogText& text, const TTextSearch& se
 // Both read the lines in place. Case is ignored as the system lowers each UTF-16 unit. A line break
 // in the text is CR LF, and text sought with one matches across lines; a match that takes part of a
 // line break takes all of it. A whole word holds no line break. No match starts or ends inside a
-// surrogate pair.
+// surrogate pair. The time taken grows with the text searched, however the text repeats the sought one.
 std::optional<TTextMatch> FindInText(const TLogText& text, const TTextSearch& search, TTextPosition start,
                                      TTextPosition end);

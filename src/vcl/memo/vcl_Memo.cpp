@@ -1,22 +1,20 @@
 #include "vcl_Memo.h"
 
-#include "vcl_Dialogs.h"
 #include "vcl_EditMargin.h"
 #include "vcl_HighContrast.h"
 #include "vcl_LogColours.h"
 #include "vcl_MemoViewCall.h"
 #include "u_Contrast.h"
-#include "u_DialogPlacement.h"
 #include "u_Exception.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <windowsx.h>
 
 namespace {
 
-enum TMenuCommand : UINT_PTR { cmCopy = 1, cmSelectAll = 2, cmFind = 3, cmSaveAs = 4 };
-
-const TFileType LogFileTypes[] = {{L"Text files (*.txt)", L"*.txt"}, {L"All files", L"*.*"}};
 
 constexpr UINT_PTR RedrawTimer = 1;
 constexpr UINT_PTR ScrollBarTimer = 2;
@@ -48,8 +46,7 @@ UINT SystemSetting(UINT action, UINT fallback)
 } // namespace
 
 TMemo::TMemo(const TControlDescription& description, const TCreateContext& context)
-    : TControl(description, context), FCaption(context.Owner.Caption), FFindDialog(context.Owner.ModelessDialogs),
-      FScrollBars(ScrollBarTimer), FAccessibility(*this, Name())
+    : TControl(description, context), FScrollBars(ScrollBarTimer), FAccessibility(*this, Name())
 {
     CreateHandle(context, MemoWindowClass(), L"",
                  WS_VSCROLL | WS_HSCROLL | (description.TabOrder >= 0 ? WS_TABSTOP : 0), WS_EX_CLIENTEDGE, this);
@@ -95,6 +92,7 @@ void TMemo::FontChanged(bool redraw)
 
 void TMemo::Clear()
 {
+    const bool hadText = FModel.Length() > 0;
     {
         const TTextSave::TChange change(FSave.get());
         if (FSave)
@@ -106,7 +104,8 @@ void TMemo::Clear()
     FAnchor = FCaret = {};
     FTopLine = FLeft = 0;
     FFollowingOutput = true;
-    FAccessibility.TextChanged();
+    if (hadText)
+        FAccessibility.TextChanged();
     // A run starts with a Clear: the view catches up with the next redraw, not on the run's way in.
     ScheduleRedraw();
     FAccessibility.ReportSelection();
@@ -231,6 +230,17 @@ void TMemo::ShowRange(TPosition start, TPosition end, bool atTop)
     const int x = ColumnX(FModel.InText(start));
     const int left = x < FLeft || x + FMargin >= FLeft + client.right ? x : FLeft;
     ScrollTo(atTop ? row : row - VisibleLines() + 1, left);
+}
+
+void TMemo::ShowLineAtRow(size_t line, int row)
+{
+    ScrollTo(static_cast<int>(line) - row, FLeft);
+}
+
+void TMemo::SetSelectionHighlighted(bool highlighted)
+{
+    FSelectionHighlighted = highlighted;
+    InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void TMemo::SelectAll()
@@ -453,7 +463,7 @@ std::pair<COLORREF, COLORREF> TMemo::SelectionColors() const
 {
     // While the Find dialog is open, its match is what the user looks for: it shows as a focused
     // selection, as in Notepad.
-    if (GetFocus() == Handle() || FFindDialog.Handle())
+    if (GetFocus() == Handle() || FSelectionHighlighted)
         return {GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)};
     // Greyed, but never so close to the background that it can't be seen (3:1, as for any part of a
     // control that must be seen), whatever the scheme; the text in it, in whichever of the log's own
@@ -577,109 +587,29 @@ void TMemo::ShowContextMenu(LPARAM at)
         point.y = std::clamp(caret.y + FLineHeight, 0L, client.bottom);
         ClientToScreen(Handle(), &point);
     }
-    const TMenuHandle menu(CreatePopupMenu());
-    AppendMenuW(menu.Get(), MF_STRING | (FAnchor == FCaret ? MF_GRAYED : 0), cmCopy, L"&Copy\tCtrl+C");
-    AppendMenuW(menu.Get(), MF_STRING, cmSelectAll, L"Select &All\tCtrl+A");
-    AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu.Get(), MF_STRING, cmFind, L"&Find...\tCtrl+F");
-    AppendMenuW(menu.Get(), MF_STRING | (FSave ? MF_GRAYED : 0), cmSaveAs, L"&Save Log As...\tCtrl+S");
-    const auto chosen = static_cast<UINT_PTR>(
-        TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, Handle(), nullptr));
-    if (chosen == cmCopy)
-        CopySelection();
-    else if (chosen == cmSelectAll)
-        SelectAll();
-    else if (chosen == cmFind)
-        OpenFindDialog();
-    else if (chosen == cmSaveAs)
-        SaveAs();
-}
-
-void TMemo::OpenFindDialog()
-{
-    // As in Notepad, a selection within a line is what to find.
-    TTextSearch search = FSearch;
-    if (FAnchor != FCaret && FAnchor.Line == FCaret.Line)
-        search.What = SelectedText();
-    const bool opening = !FFindDialog.Handle();
-    FFindDialog.Show(Handle(), search);
-    // The selection now shows in the highlight colours.
-    if (opening)
-        InvalidateRect(Handle(), nullptr, FALSE);
-}
-
-void TMemo::FindAndSelect(const TTextSearch& search, HWND boxOwner)
-{
-    const TPosition from = search.Down ? std::max(FAnchor, FCaret) : std::min(FAnchor, FCaret);
-    if (const auto match = FindInText(FModel, search, from)) {
-        Select(match->From, match->To);
-        KeepMatchInSight();
-        return;
-    }
-    const std::wstring message = L"Cannot find \"" + search.What + L"\"";
-    MessageBoxW(boxOwner, message.c_str(), FCaption.c_str(), MB_ICONINFORMATION | MB_OK);
-}
-
-void TMemo::FindAgain(TFindDirection direction)
-{
-    if (FSearch.What.empty())
-        return OpenFindDialog();
-    TTextSearch search = FSearch;
-    search.Down = FSearch.Down == (direction == TFindDirection::AsChosen);
-    FindAndSelect(search, GetAncestor(Handle(), GA_ROOT));
-}
-
-TScreenRect TMemo::CaretLineOnScreen()
-{
-    const RECT text = TextRect();
-    const POINT at = PointOf({FCaret.Line, 0});
-    return {text.left, at.y, text.right, at.y + FLineHeight};
-}
-
-void TMemo::KeepMatchInSight()
-{
-    const HWND dialog = FFindDialog.Handle();
-    if (!dialog)
-        return;
-    RECT shown{};
-    GetWindowRect(dialog, &shown);
-    TScreenRect bounds{shown.left, shown.top, shown.right, shown.bottom};
-    RECT window{};
-    GetWindowRect(GetAncestor(Handle(), GA_ROOT), &window);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), &monitor);
-    const RECT& work = monitor.rcWork;
-    const TScreenRect workArea{work.left, work.top, work.right, work.bottom};
-    const auto moveTo = [dialog](TScreenPoint place) {
-        SetWindowPos(dialog, nullptr, place.X, place.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The memo's own items, then its owner's: each item's command is its place in the list, from 1.
+    std::vector<TAction> items = {
+        {L"&Copy", {'C', FCONTROL}, [this] { CopySelection(); }, [this] { return FAnchor != FCaret; }},
+        {L"Select &All", {'A', FCONTROL}, [this] { SelectAll(); }, {}},
     };
-    // As word processors do: the dialog moves off the window, else the log scrolls the line out from
-    // under it, else the dialog moves just off the line.
-    if (const auto place = PlaceBesideWindow(bounds, CaretLineOnScreen(),
-                                             {window.left, window.top, window.right, window.bottom}, workArea))
-        return moveTo(*place);
-    if (!Overlap(bounds, CaretLineOnScreen()))
-        return;
-    const RECT text = TextRect();
-    const int row = static_cast<int>(FCaret.Line) - FTopLine;
-    if (const auto free = FreeRow(row, text.top, text.bottom, FLineHeight, bounds.Top, bounds.Bottom))
-        ScrollTo(static_cast<int>(FCaret.Line) - *free, FLeft);
-    if (const auto place = PlaceBesideLine(bounds, CaretLineOnScreen(), workArea))
-        moveTo(*place);
-}
-
-void TMemo::SaveAs()
-{
-    if (FSave) {
-        MessageBeep(MB_OK);
-        return;
+    const TMenuHandle menu(CreatePopupMenu());
+    for (const TAction& item : items)
+        AppendMenuW(menu.Get(), MF_STRING | (item.Enabled && !item.Enabled() ? MF_GRAYED : 0),
+                    static_cast<UINT_PTR>(&item - items.data() + 1), MenuText(item).c_str());
+    bool separated = false;
+    for (const TAction& action : FMenuActions) {
+        if (!action.Caption)
+            continue;
+        if (!std::exchange(separated, true))
+            AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+        items.push_back(action);
+        AppendMenuW(menu.Get(), MF_STRING | (action.Enabled && !action.Enabled() ? MF_GRAYED : 0), items.size(),
+                    MenuText(action).c_str());
     }
-    const std::wstring path = BrowseForSaveFile(GetAncestor(Handle(), GA_ROOT),
-                                                OnSaveTarget ? OnSaveTarget() : TDialogStart{}, LogFileTypes, L"txt");
-    // What the log holds once the user has chosen: output that came while the dialog was open too.
-    if (!path.empty())
-        SaveTo(path);
+    const auto chosen = static_cast<size_t>(
+        TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, Handle(), nullptr));
+    if (chosen >= 1 && chosen <= items.size() && items[chosen - 1].Execute)
+        items[chosen - 1].Execute();
 }
 
 void TMemo::SaveTo(const std::wstring& path)
@@ -703,15 +633,6 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     const TMemoAccessibility::TSelectionWatch selectionWatch(FAccessibility);
     if (message == ViewCallMessage())
         return RunViewCall(lParam);
-    if (message == TFindDialog::Message()) {
-        if (const auto search = FFindDialog.Request(lParam)) {
-            FSearch = *search;
-            FindAndSelect(FSearch, FFindDialog.Handle());
-        } else if (!FFindDialog.Handle()) {
-            InvalidateRect(Handle(), nullptr, FALSE);
-        }
-        return 0;
-    }
     switch (message) {
     case SaveEndedMessage:
         SaveEnded();
@@ -719,7 +640,6 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETOBJECT:
         return FAccessibility.ObjectFor(wParam, lParam);
     case WM_DESTROY:
-        FFindDialog.Close();
         FAccessibility.Disconnect();
         return 0;
     case WM_SETFONT:

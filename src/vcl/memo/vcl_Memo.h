@@ -1,10 +1,8 @@
 #pragma once
 
+#include "vcl_Action.h"
 #include "vcl_Control.h"
-#include "u_DialogStart.h"
-#include "vcl_FindDialog.h"
 #include "vcl_MemoAccessibility.h"
-#include "u_DialogPlacement.h"
 #include "u_LogText.h"
 #include "u_TextSave.h"
 #include "vcl_MemoView.h"
@@ -18,11 +16,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // The log view: lines of text with both scroll bars, which the user can scroll, select and copy
-// (Ctrl+A, Ctrl+C, or the context menu), with the caret, keys, mouse and wheel of an edit box, and
-// search and save, which its owner gives keys of the window (Ctrl+F, F3, Shift+F3, Ctrl+S). Adding text costs what the added text costs,
-// however much the memo already holds, and painting costs only the lines in view. It answers
+// (Ctrl+A, Ctrl+C, or the context menu, which also offers its owner's commands), with the caret, keys,
+// mouse and wheel of an edit box. Adding text costs what the added text costs, however much the memo
+// already holds, and painting costs only the lines in view. It answers
 // WM_GETTEXT, WM_SETTEXT, EM_SETLIMITTEXT, WM_SETFONT and WM_GETFONT as an edit box does.
 class TMemo : public TControl, public IMemoView {
 public:
@@ -47,16 +46,14 @@ public:
     // The lines that fit whole in the view.
     int VisibleLines() const;
 
-    // Find (Ctrl+F), the system's Find dialog, with the selection within a line as what to find.
-    void OpenFindDialog();
-    // F3 goes on in the direction last chosen in the dialog, Shift+F3 the other way, as in Notepad.
-    enum class TFindDirection { AsChosen, Opposite };
-    void FindAgain(TFindDirection direction);
-    // Save Log As (Ctrl+S): the system's Save dialog, then the log's text, as it is then, to the file.
-    void SaveAs();
-
-    // Where Save Log As opens and the name it offers, as the memo's owner has them when asked.
-    std::function<TDialogStart()> OnSaveTarget;
+    // Scrolls so that the line shows at the given row of the view (0: the top), as far as the text goes.
+    void ShowLineAtRow(size_t line, int row);
+    // While set (a Find dialog over the log is open), the selection shows in the highlight colours,
+    // focused or not, as Notepad shows its match.
+    void SetSelectionHighlighted(bool highlighted);
+    // The commands of the memo's owner that its context menu offers after the memo's own (Copy,
+    // Select All): each action that has a caption, labelled with its key.
+    void SetMenuActions(std::vector<TAction> actions) { FMenuActions = std::move(actions); }
     // Saves what the log holds now to path, on a thread of its own: the window goes on answering,
     // and the log goes on taking text. A failure is reported once the save has ended.
     void SaveTo(const std::wstring& path);
@@ -119,13 +116,6 @@ private:
     void Wheel(int delta, bool horizontal);
     void FontChanged(bool redraw);
     void ShowContextMenu(LPARAM at);
-    // Looks for the search from the selection on and selects what it finds; else a message box over
-    // boxOwner says that there is none.
-    void FindAndSelect(const TTextSearch& search, HWND boxOwner);
-    // The line of the caret, across the view, in screen coordinates.
-    TScreenRect CaretLineOnScreen();
-    // Moves the open Find dialog, or scrolls, so that the dialog leaves the match's line in sight.
-    void KeepMatchInSight();
     void SaveEnded();
 
     HFONT FFont = nullptr; // as an edit box, the memo keeps the font it is given but does not own it
@@ -148,9 +138,8 @@ private:
     bool FFollowingOutput = true; // the view shows the last line, and goes on showing it as text comes
     bool FSelecting = false;
     bool FRedrawScheduled = false;
-    std::wstring FCaption; // of the boxes the memo shows
-    TFindDialog FFindDialog;
-    TTextSearch FSearch; // the last one asked for, which F3 repeats
+    bool FSelectionHighlighted = false;
+    std::vector<TAction> FMenuActions;
     TScrollBars FScrollBars;
     TMemoAccessibility FAccessibility;
 };

@@ -176,8 +176,10 @@ HRESULT TMemoTextRange::FindAttribute(TEXTATTRIBUTEID attribute, VARIANT value, 
         return E_POINTER;
     *result = nullptr;
     return WithView([&](IMemoView&, const TLogText&) {
-        // All of the text is read-only, and has no other attribute that varies.
-        if (attribute == Uia::IsReadOnlyAttributeId && value.vt == VT_BOOL && value.boolVal == VARIANT_TRUE)
+        // All of the text is read-only, and has no other attribute that varies; an empty range holds
+        // no text to have one.
+        if (FStart != FEnd && attribute == Uia::IsReadOnlyAttributeId && value.vt == VT_BOOL &&
+            value.boolVal == VARIANT_TRUE)
             return NewMemoTextRange(FDocument, FStart, FEnd, result);
         return S_OK;
     });

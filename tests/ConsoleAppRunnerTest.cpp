@@ -73,7 +73,7 @@ bool AppearsSoon(const std::wstring& path)
 // A runner whose sink keeps every text it is handed.
 struct TRecordingRunner {
     explicit TRecordingRunner(bool quiet = false, TConsoleIdleEvent onIdle = {})
-        : Runner(TConsoleAppRunner::Create(
+        : Runner(std::make_unique<TConsoleAppRunner>(
               quiet,
               [this](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
                   Texts.push_back(text);
@@ -182,7 +182,7 @@ TEST(ConsoleAppRunner, LineWithoutBreakShowsBeforeItEnds)
     TTempFolder folder;
     const std::wstring seen = folder.Path() + L"seen";
     std::vector<std::wstring> texts;
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         true,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             texts.push_back(text);
@@ -190,7 +190,7 @@ TEST(ConsoleAppRunner, LineWithoutBreakShowsBeforeItEnds)
                 Touch(seen);
             return true;
         },
-        {});
+        TConsoleIdleEvent{});
     runner->Run(ChildPath(), Quoted({L"every:5:20:.", L"waitfor:" + seen, L"out:\\r\\n"}), ProgramFolder());
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), L"\r\n") << "the line's end came after its dots";
@@ -297,7 +297,7 @@ TEST(ConsoleAppRunner, SinkExceptionLeavesRunAndRunnerStaysUsable)
 {
     bool fail = true;
     std::vector<std::wstring> texts;
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         true,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             if (fail)
@@ -305,7 +305,7 @@ TEST(ConsoleAppRunner, SinkExceptionLeavesRunAndRunnerStaysUsable)
             texts.push_back(text);
             return true;
         },
-        {});
+        TConsoleIdleEvent{});
     EXPECT_THROW(runner->Run(ChildPath(), Quoted({L"out:lost\\r\\n", L"sleep:200", L"out:also lost\\r\\n"}),
                              ProgramFolder()),
                  Exception);
@@ -324,8 +324,8 @@ TEST(ConsoleAppRunner, SinkThatThrowsLeavesTheToolFreeToFinish)
         TTempFolder folder;
         const std::wstring done = folder.Path() + L"done";
         const std::wstring broken = folder.Path() + L"broken";
-        auto runner = TConsoleAppRunner::Create(
-            true, [&](TConsoleAppRunner&, const std::wstring&, TOutputKind) -> bool { fail(); return true; }, {});
+        auto runner = std::make_unique<TConsoleAppRunner>(
+            true, [&](TConsoleAppRunner&, const std::wstring&, TOutputKind) -> bool { fail(); return true; }, TConsoleIdleEvent{});
         bool raised = false;
         try {
             runner->Run(ChildPath(),
@@ -477,7 +477,7 @@ TEST(ConsoleAppRunner, SinkFailureNeverHoldsTheToolBackAndIsRaisedAfterTheRun)
     // The sink fails at the program's first line of x: from there on it is given the runner's own
     // lines only, so that what it shows is a start of the output.
     std::vector<std::wstring> texts;
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         false,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind kind) {
             if (kind == TOutputKind::Program && text.find(L'x') != std::wstring::npos)
@@ -485,7 +485,7 @@ TEST(ConsoleAppRunner, SinkFailureNeverHoldsTheToolBackAndIsRaisedAfterTheRun)
             texts.push_back(text);
             return true;
         },
-        {});
+        TConsoleIdleEvent{});
     const std::vector<std::wstring> steps = {L"out:first\\r\\n", L"sleep:200", L"bulk:4000000:100", L"sleep:200",
                                              L"out:last\\r\\n",  L"touch:" + done, L"exit:3"};
     try {
@@ -504,7 +504,7 @@ TEST(ConsoleAppRunner, SinkFailureDuringAModalLoopLeavesTheOutputFlowing)
     const std::wstring done = folder.Path() + L"done";
     bool looped = false;
     bool doneDuringLoop = false;
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         true, [](TConsoleAppRunner&, const std::wstring&, TOutputKind) -> bool { throw Exception(L"failed"); },
         // The first idle call stands for a dialog or a menu, open until the tool has written everything.
         [&](TConsoleAppRunner&) {
@@ -547,7 +547,7 @@ TEST(ConsoleAppRunner, LineThatTheSinkRefusedIsNotKeptHoweverLongItGrows)
     TMemoryWatch memory;
     memory.Sample();
     const size_t atStart = memory.Peak();
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         false,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind kind) {
             memory.Sample();
@@ -561,7 +561,7 @@ TEST(ConsoleAppRunner, LineThatTheSinkRefusedIsNotKeptHoweverLongItGrows)
                 taken += text.size();
             return taken < Room;
         },
-        {});
+        TConsoleIdleEvent{});
     const std::vector<std::wstring> steps = {L"ifbroken:" + broken, L"line:" + std::to_wstring(LineBytes) + L":65536",
                                              L"exit:6"};
     EXPECT_EQ(runner->Run(ChildPath(), Quoted(steps), ProgramFolder()), 6u);
@@ -583,7 +583,7 @@ TEST(ConsoleAppRunner, AfterTheToolsEndNoMoreIsReadThanThePipeCouldHold)
     const std::wstring broken = folder.Path() + L"broken";
     size_t shown = 0;
     bool held = false;
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         true,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             shown += text.size();
@@ -722,7 +722,7 @@ TEST(ConsoleAppRunner, NoOtherProcessCanOpenOrServeItsPipe)
 
 TEST(ConsoleAppRunner, RunsThroughItsInterface)
 {
-    const std::unique_ptr<IConsoleAppRunner> runner = TConsoleAppRunner::Create(true, {}, {});
+    const std::unique_ptr<IConsoleAppRunner> runner = std::make_unique<TConsoleAppRunner>(true, TConsoleOutputEvent{}, TConsoleIdleEvent{});
     EXPECT_EQ(runner->Run(ChildPath(), Quoted({L"out:unheard\\r\\n", L"exit:5"}), ProgramFolder()), 5u);
 }
 

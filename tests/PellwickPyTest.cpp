@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 namespace {
@@ -18,13 +19,13 @@ struct TToolResult {
 TToolResult RunTool(const std::wstring& params)
 {
     TToolResult result{};
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         true,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             result.Output += text;
             return true;
         },
-        {});
+        TConsoleIdleEvent{});
     result.ExitCode = runner->Run(ProgramFolder() + L"PellwickPy\\PellwickPy.exe", params, ProgramFolder());
     return result;
 }

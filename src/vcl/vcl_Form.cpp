@@ -3,7 +3,6 @@
 #include "vcl_BrowseEdit.h"
 #include "vcl_ComboBox.h"
 #include "vcl_Label.h"
-#include "vcl_Memo.h"
 #include "vcl_PageControl.h"
 #include "vcl_TabOrder.h"
 #include "u_TextCodec.h"
@@ -13,6 +12,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 
@@ -66,7 +66,8 @@ std::wstring TForm::NoSuchControl(const wchar_t* name, const char* finder)
     return L"The form has no control \"" + std::wstring(name) + L"\" of the class " + WantedClass(finder);
 }
 
-TForm::TForm(const TFormDescription& description, std::wstring baseFolder, TControlOwner owner)
+TForm::TForm(const TFormDescription& description, std::wstring baseFolder, TControlOwner owner,
+             const std::vector<TControlFactory>& factories)
     : FBaseFolder(std::move(baseFolder)), FOwner(std::move(owner)), FDesignClientWidth(description.ClientWidth),
       FDesignClientHeight(description.ClientHeight), FFontName(description.FontName), FFontHeight(description.FontHeight)
 {
@@ -86,7 +87,7 @@ TForm::TForm(const TFormDescription& description, std::wstring baseFolder, TCont
     SetWindowPos(window, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     DragAcceptFiles(window, TRUE);
     MakeFont();
-    CreateControls(description);
+    CreateControls(description, factories);
 }
 
 void TForm::MakeFont()
@@ -124,7 +125,7 @@ TForm::~TForm()
     DestroyHandle();
 }
 
-void TForm::CreateControls(const TFormDescription& description)
+void TForm::CreateControls(const TFormDescription& description, const std::vector<TControlFactory>& factories)
 {
     std::map<std::wstring, TControl*> byName;
     for (const TControlDescription& row : description.Controls) {
@@ -133,6 +134,8 @@ void TForm::CreateControls(const TFormDescription& description)
                                      FirstControlId + static_cast<int>(FControls.size()), FDpi, FFont.Get(),
                                      FBaseFolder, FOwner};
         std::unique_ptr<TControl> control;
+        const auto factory = std::find_if(factories.begin(), factories.end(),
+                                          [&row](const TControlFactory& f) { return f.Kind == row.Kind; });
         switch (row.Kind) {
         case TControlKind::PageControl:
             control = std::make_unique<TPageControl>(row, context);
@@ -153,7 +156,8 @@ void TForm::CreateControls(const TFormDescription& description)
             control = std::make_unique<TComboBox>(row, context);
             break;
         case TControlKind::Memo:
-            control = std::make_unique<TMemo>(row, context);
+            Assert(factory != factories.end(), L"No factory for the control " + std::wstring(row.Name));
+            control = factory->Make(row, context);
             break;
         case TControlKind::Button:
             control = std::make_unique<TButton>(row, context);

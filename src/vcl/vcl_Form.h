@@ -18,13 +18,30 @@
 #include <string>
 #include <vector>
 
+// Makes the control of a row whose kind the toolkit does not make itself (the log view); the program
+// hands the form one for each such kind it describes.
+struct TControlFactory {
+    TControlKind Kind;
+    std::function<std::unique_ptr<TControl>(const TControlDescription& row, const TCreateContext& context)> Make;
+};
+
+template <class T>
+TControlFactory ControlFactory(TControlKind kind)
+{
+    return {kind, [](const TControlDescription& row, const TCreateContext& context) -> std::unique_ptr<TControl> {
+                return std::make_unique<T>(row, context);
+            }};
+}
+
 // A top-level window whose controls are made from a form description. Exceptions raised while it
 // handles a message go to the application's standard report and never reach the platform.
 class TForm : public TWindowOwner {
 public:
     // baseFolder: the folder that relative paths in the form's fields count from, ending in "\".
-    // owner: what the form's controls get from its owner.
-    TForm(const TFormDescription& description, std::wstring baseFolder, TControlOwner owner);
+    // owner: what the form's controls get from its owner. factories: the makers of the kinds of
+    // control that the toolkit does not make. Raises EAssertionFailed for a row of a kind that none makes.
+    TForm(const TFormDescription& description, std::wstring baseFolder, TControlOwner owner,
+          const std::vector<TControlFactory>& factories = {});
     ~TForm() override;
 
     void Show();
@@ -72,7 +89,7 @@ private:
     static std::wstring NoSuchControl(const wchar_t* name, const char* finder);
     // Runs OnCreate, reporting what it raises. CreateForm calls it once the derived form is whole.
     void DoCreate();
-    void CreateControls(const TFormDescription& description);
+    void CreateControls(const TFormDescription& description, const std::vector<TControlFactory>& factories);
     void StackControls();
     void NameFieldsByLabels(const TFormDescription& description);
     TControl* FindControl(HWND window) const;

@@ -1,8 +1,8 @@
 #include "CaseTables.h"
-#include "ConsoleOracle.h"
 #include "TempFolder.h"
 #include "u_ConsoleAppRunner.h"
 #include "u_Handle.h"
+#include "u_LogText.h"
 #include "u_ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -43,13 +43,13 @@ std::wstring Joined(const std::vector<std::wstring>& texts)
     return all;
 }
 
-// What the log holds of the texts a sink was handed.
+// What the log holds of the texts a sink was handed, as the log's own model takes them.
 std::wstring Shown(const std::vector<std::wstring>& texts)
 {
-    TConsoleOracle log;
+    TLogText log;
     for (const auto& text : texts)
         log.Append(text);
-    return log.Text();
+    return log.Text({}, log.End());
 }
 
 void Touch(const std::wstring& path)
@@ -341,24 +341,44 @@ TEST(ConsoleAppRunner, SinkThatThrowsLeavesTheToolFreeToFinish)
     }
 }
 
+// Handles the messages of this thread, as a modal loop does, until done answers true or 20 s have
+// passed; gives done's last answer.
+bool ServeMessagesUntil(const std::function<bool()>& done)
+{
+    for (int waited = 0; waited < 2000; ++waited) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        if (done())
+            return true;
+        Sleep(10);
+    }
+    return done();
+}
+
+// More than the runner reads ahead (16 MiB) and the pipe holds (1 MiB) together: a tool that writes it
+// while nothing takes the output from the runner waits for room.
+constexpr size_t HeavyOutput = 24'000'000;
+
 TEST(ConsoleAppRunner, ModalLoopDuringAHeavyRunHoldsNothingUp)
 {
     TTempFolder folder;
     const std::wstring done = folder.Path() + L"done";
     bool doneDuringLoop = false;
     bool looped = false;
-    // The first idle call stands for a dialog or a menu: it comes back only when the tool has
-    // written everything.
+    // The first idle call stands for a dialog or a menu: its loop serves the thread's messages, and
+    // comes back only when the tool has written everything, far more than the runner reads ahead
+    // and the pipe holds together.
     TRecordingRunner runner(true, [&](TConsoleAppRunner&) {
         if (!std::exchange(looped, true))
-            doneDuringLoop = AppearsSoon(done);
+            doneDuringLoop = ServeMessagesUntil([&] { return Exists(done); });
         return true;
     });
-    runner.Run({L"bulk:8000000:100", L"touch:" + done});
+    runner.Run({L"bulk:" + std::to_wstring(HeavyOutput) + L":100", L"touch:" + done});
     EXPECT_TRUE(doneDuringLoop);
     const std::wstring shown = Shown(runner.Texts);
-    EXPECT_EQ(shown.size(), 8000000u);
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), L'\n'), 80000);
+    EXPECT_EQ(shown.size(), HeavyOutput);
+    EXPECT_EQ(static_cast<size_t>(std::count(shown.begin(), shown.end(), L'\n')), HeavyOutput / 100);
 }
 
 TEST(ConsoleAppRunner, RunEndsWithTheToolWhileADescendantChatters)
@@ -455,21 +475,6 @@ TEST(ConsoleAppRunner, ToolReadsTheStandardInputOfItsCaller)
     EXPECT_EQ(Shown(runner.Texts), L"typed ahead\r\n");
 }
 
-// Handles the messages of this thread, as a modal loop does, until done answers true or 5 s have passed;
-// gives done's last answer.
-bool ServeMessagesUntil(const std::function<bool()>& done)
-{
-    for (int waited = 0; waited < 500; ++waited) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-        if (done())
-            return true;
-        Sleep(10);
-    }
-    return done();
-}
-
 TEST(ConsoleAppRunner, SinkFailureNeverHoldsTheToolBackAndIsRaisedAfterTheRun)
 {
     TTempFolder folder;
@@ -512,8 +517,9 @@ TEST(ConsoleAppRunner, SinkFailureDuringAModalLoopLeavesTheOutputFlowing)
                 doneDuringLoop = ServeMessagesUntil([&] { return Exists(done); });
             return true;
         });
-    EXPECT_THROW(runner->Run(ChildPath(), Quoted({L"sleep:300", L"out:first\\r\\n", L"bulk:8000000:100",
-                                                  L"touch:" + done}),
+    EXPECT_THROW(runner->Run(ChildPath(),
+                             Quoted({L"sleep:300", L"out:first\\r\\n", L"bulk:" + std::to_wstring(HeavyOutput) + L":100",
+                                     L"touch:" + done}),
                              ProgramFolder()),
                  Exception);
     EXPECT_TRUE(doneDuringLoop);

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -320,6 +322,51 @@ TEST_F(MainWindowTest, ClearLogMakesRoomInAFullLogDuringTheRun)
     user.join();
     EXPECT_EQ(catcher.Seen().size(), 1u);
     EXPECT_EQ(Form->mmoLog.Text(), L"after the log was cleared\r\n<< ExitCode = 0\r\n");
+}
+
+// Stands in for the runner where a run needs no program: its run is the test's call.
+class TStandInRunner final : public IConsoleAppRunner {
+public:
+    explicit TStandInRunner(std::function<unsigned long()> run) : FRun(std::move(run)) {}
+    unsigned long Run(const std::wstring&, const std::wstring&, const std::wstring&) override
+    {
+        ++Runs;
+        return FRun();
+    }
+
+    int Runs = 0;
+
+private:
+    std::function<unsigned long()> FRun;
+};
+
+TEST_F(MainWindowTest, InsideARunRunStartsNothingAndTheTaskbarShowsTheRun)
+{
+    FillUnpack();
+    bool runEnabled = true;
+    bool busy = false;
+    auto standIn = std::make_unique<TStandInRunner>([&] {
+        runEnabled = Form->btnRun.Enabled();
+        busy = Form->Taskbar().Busy();
+        // Run asked for again inside the run: by a click posted to the disabled button, by the
+        // notification a click sends, and by Enter in a field.
+        PostMessageW(Form->btnRun.Handle(), BM_CLICK, 0, 0);
+        SendMessageW(Form->Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Form->btnRun.Handle()), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Form->btnRun.Handle()));
+        SetFocus(Form->edtOpenFileUnpack.InputHandle());
+        PostMessageW(Form->edtOpenFileUnpack.InputHandle(), WM_KEYDOWN, VK_RETURN, 0);
+        Application().ProcessMessages();
+        return 2ul;
+    });
+    const TStandInRunner& runner = *standIn;
+    Form->UseRunner(std::move(standIn));
+    Click(Form->btnRun);
+    EXPECT_EQ(runner.Runs, 1);
+    EXPECT_FALSE(runEnabled);
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(Form->btnRun.Enabled());
+    EXPECT_FALSE(Form->Taskbar().Busy());
+    EXPECT_EQ(Form->Taskbar().State(), TTaskbarProgress::TState::Error) << "the run ended with 2";
 }
 
 TEST_F(MainWindowTest, RunClickedDuringARunStartsNoSecondRun)

@@ -48,6 +48,9 @@ public:
     // While a run goes on, closing is noted and waits for the packer tool to finish.
     void Close() override;
     const TTaskbarProgress& Taskbar() const noexcept { return FSession.Taskbar(); }
+    // Runs go through this runner from now on, in place of the window's own: a stand-in where a
+    // run needs no program.
+    void UseRunner(std::unique_ptr<IConsoleAppRunner> runner) { FRunner = std::move(runner); }
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -91,20 +91,13 @@ TMemoTextRange::TMemoTextRange(TMemoDocument document, TTextPosition start, TTex
 }
 
 template <class TBody>
-HRESULT TMemoTextRange::WithView(TBody&& body)
+HRESULT TMemoTextRange::WithRange(TBody&& body)
 {
-    return ComMethod([&] {
-        return OnViewThread(*FDocument.Link, [&] {
-            return ComMethod([&]() -> HRESULT {
-                IMemoView* view = FDocument.Link->View;
-                if (!view)
-                    return Uia::ElementNotAvailable;
-                const TLogText& text = view->Model();
-                FStart = text.InText(FStart);
-                FEnd = std::max(FStart, text.InText(FEnd));
-                return body(*view, text);
-            });
-        });
+    return WithView(*FDocument.Link, [&](IMemoView& view) {
+        const TLogText& text = view.Model();
+        FStart = text.InText(FStart);
+        FEnd = std::max(FStart, text.InText(FEnd));
+        return body(view, text);
     });
 }
 
@@ -129,7 +122,7 @@ HRESULT TMemoTextRange::Clone(Uia::ITextRangeProvider** result)
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView&, const TLogText&) { return NewMemoTextRange(FDocument, FStart, FEnd, result); });
+    return WithRange([&](IMemoView&, const TLogText&) { return NewMemoTextRange(FDocument, FStart, FEnd, result); });
 }
 
 HRESULT TMemoTextRange::Compare(Uia::ITextRangeProvider* range, BOOL* result)
@@ -137,7 +130,7 @@ HRESULT TMemoTextRange::Compare(Uia::ITextRangeProvider* range, BOOL* result)
     if (!result)
         return E_POINTER;
     *result = FALSE;
-    return WithView([&](IMemoView&, const TLogText&) {
+    return WithRange([&](IMemoView&, const TLogText&) {
         const TMemoTextRange* other = Same(range);
         *result = other && other->FStart == FStart && other->FEnd == FEnd;
         return S_OK;
@@ -150,7 +143,7 @@ HRESULT TMemoTextRange::CompareEndpoints(Uia::TextPatternRangeEndpoint endpoint,
     if (!result)
         return E_POINTER;
     *result = 0;
-    return WithView([&](IMemoView&, const TLogText& text) {
+    return WithRange([&](IMemoView&, const TLogText& text) {
         TMemoTextRange* target = Same(targetRange);
         if (!target)
             return E_INVALIDARG;
@@ -164,7 +157,7 @@ HRESULT TMemoTextRange::CompareEndpoints(Uia::TextPatternRangeEndpoint endpoint,
 
 HRESULT TMemoTextRange::ExpandToEnclosingUnit(Uia::TextUnit unit)
 {
-    return WithView([&](IMemoView&, const TLogText& text) {
+    return WithRange([&](IMemoView&, const TLogText& text) {
         std::tie(FStart, FEnd) = text.UnitAround(FStart, Supported(unit));
         return S_OK;
     });
@@ -175,7 +168,7 @@ HRESULT TMemoTextRange::FindAttribute(TEXTATTRIBUTEID attribute, VARIANT value, 
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView&, const TLogText&) {
+    return WithRange([&](IMemoView&, const TLogText&) {
         // All of the text is read-only, and has no other attribute that varies; an empty range holds
         // no text to have one.
         if (FStart != FEnd && attribute == Uia::IsReadOnlyAttributeId && value.vt == VT_BOOL &&
@@ -190,7 +183,7 @@ HRESULT TMemoTextRange::FindText(BSTR text, BOOL backward, BOOL ignoreCase, Uia:
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView&, const TLogText& model) {
+    return WithRange([&](IMemoView&, const TLogText& model) {
         const size_t length = text ? SysStringLen(text) : 0;
         if (length == 0)
             return E_INVALIDARG;
@@ -228,7 +221,7 @@ HRESULT TMemoTextRange::GetAttributeValue(TEXTATTRIBUTEID attribute, VARIANT* re
     if (!result)
         return E_POINTER;
     VariantInit(result);
-    return WithView([&](IMemoView&, const TLogText& text) {
+    return WithRange([&](IMemoView&, const TLogText& text) {
         const auto& core = Uia::Core();
         if (attribute == Uia::IsReadOnlyAttributeId) {
             result->vt = VT_BOOL;
@@ -258,7 +251,7 @@ HRESULT TMemoTextRange::GetBoundingRectangles(SAFEARRAY** result)
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView& view, const TLogText& text) {
+    return WithRange([&](IMemoView& view, const TLogText& text) {
         // An empty range covers no text, so it has no rectangles; nor has what lies out of view.
         std::vector<double> rectangles;
         const auto [top, afterBottom] = view.LinesInView();
@@ -291,7 +284,7 @@ HRESULT TMemoTextRange::GetEnclosingElement(IRawElementProviderSimple** result)
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView&, const TLogText&) {
+    return WithRange([&](IMemoView&, const TLogText&) {
         *result = TInterfacePtr<IRawElementProviderSimple>(FDocument.Element).Detach();
         return S_OK;
     });
@@ -302,7 +295,7 @@ HRESULT TMemoTextRange::GetText(int maxLength, BSTR* result)
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView&, const TLogText& text) {
+    return WithRange([&](IMemoView&, const TLogText& text) {
         if (maxLength < -1)
             return E_INVALIDARG;
         return NewTextString(text, FStart, FEnd,
@@ -315,7 +308,7 @@ HRESULT TMemoTextRange::Move(Uia::TextUnit unit, int count, int* result)
     if (!result)
         return E_POINTER;
     *result = 0;
-    return WithView([&](IMemoView&, const TLogText& text) {
+    return WithRange([&](IMemoView&, const TLogText& text) {
         const TTextUnit supported = Supported(unit);
         if (count == 0)
             return S_OK;
@@ -338,7 +331,7 @@ HRESULT TMemoTextRange::MoveEndpointByUnit(Uia::TextPatternRangeEndpoint endpoin
     if (!result)
         return E_POINTER;
     *result = 0;
-    return WithView([&](IMemoView&, const TLogText& text) {
+    return WithRange([&](IMemoView&, const TLogText& text) {
         *result = text.Move(EndpointOf(FStart, FEnd, endpoint), Supported(unit), count);
         // An endpoint moved past the other takes it along.
         if (FEnd < FStart)
@@ -351,7 +344,7 @@ HRESULT TMemoTextRange::MoveEndpointByRange(Uia::TextPatternRangeEndpoint endpoi
                                             Uia::ITextRangeProvider* targetRange,
                                             Uia::TextPatternRangeEndpoint targetEndpoint)
 {
-    return WithView([&](IMemoView&, const TLogText&) {
+    return WithRange([&](IMemoView&, const TLogText&) {
         TMemoTextRange* target = Same(targetRange);
         if (!target)
             return E_INVALIDARG;
@@ -365,7 +358,7 @@ HRESULT TMemoTextRange::MoveEndpointByRange(Uia::TextPatternRangeEndpoint endpoi
 
 HRESULT TMemoTextRange::Select()
 {
-    return WithView([&](IMemoView& view, const TLogText&) {
+    return WithRange([&](IMemoView& view, const TLogText&) {
         view.Select(FStart, FEnd);
         return S_OK;
     });
@@ -374,17 +367,17 @@ HRESULT TMemoTextRange::Select()
 HRESULT TMemoTextRange::AddToSelection()
 {
     // The log has one selection, which Select sets.
-    return WithView([](IMemoView&, const TLogText&) { return Uia::InvalidOperation; });
+    return WithRange([](IMemoView&, const TLogText&) { return Uia::InvalidOperation; });
 }
 
 HRESULT TMemoTextRange::RemoveFromSelection()
 {
-    return WithView([](IMemoView&, const TLogText&) { return Uia::InvalidOperation; });
+    return WithRange([](IMemoView&, const TLogText&) { return Uia::InvalidOperation; });
 }
 
 HRESULT TMemoTextRange::ScrollIntoView(BOOL alignToTop)
 {
-    return WithView([&](IMemoView& view, const TLogText&) {
+    return WithRange([&](IMemoView& view, const TLogText&) {
         view.ShowRange(FStart, FEnd, alignToTop != FALSE);
         return S_OK;
     });
@@ -395,7 +388,7 @@ HRESULT TMemoTextRange::GetChildren(SAFEARRAY** result)
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView&, const TLogText&) {
+    return WithRange([&](IMemoView&, const TLogText&) {
         *result = SafeArrayCreateVector(VT_UNKNOWN, 0, 0);
         return *result ? S_OK : E_OUTOFMEMORY;
     });

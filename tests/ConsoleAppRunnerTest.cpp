@@ -1,5 +1,6 @@
 #include "CaseTables.h"
 #include "TempFolder.h"
+#include "WineRunStart.h"
 #include "u_ConsoleAppRunner.h"
 #include "u_Handle.h"
 #include "u_LogText.h"
@@ -85,8 +86,10 @@ struct TRecordingRunner {
 
     unsigned long Run(const std::vector<std::wstring>& steps, const std::wstring& workDir = ProgramFolder())
     {
-        Texts.clear();
-        return Runner->Run(ChildPath(), Quoted(steps), workDir);
+        return WineStart::Retrying("the test child", [&] {
+            Texts.clear();
+            return Runner->Run(ChildPath(), Quoted(steps), workDir);
+        });
     }
 
     std::vector<std::wstring> Texts;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -499,6 +500,48 @@ TEST_F(MainWindowTest, DroppedPathGoesToTheFieldUnderIt)
     ClickTab(1);
     DropFiles(Form->Handle(), CentreIn(Form->Handle(), Form->edtOutFilePack.InputHandle()), {Temp.Path()});
     EXPECT_EQ(Form->edtOutFilePack.Text(), Temp.Path());
+}
+
+// Memory of this process that holds no drop of a path: the drop does nothing, and the memory stays.
+TEST_F(MainWindowTest, MemoryThatIsNoDropChangesNothing)
+{
+    struct TBadDrop {
+        const char* Name;
+        size_t Size;         // of the memory
+        DWORD FilesAt;       // the header's offset of the paths
+        std::wstring Paths;  // written at that offset where it fits
+    };
+    const TBadDrop cases[] = {
+        {"SmallerThanTheHeader", sizeof(DROPFILES) - 4, sizeof(DROPFILES), L""},
+        {"PathsBeyondTheMemory", sizeof(DROPFILES) + 16, 4096, L""},
+        {"PathsInsideTheHeader", sizeof(DROPFILES) + 16, 2, L""},
+        {"PathWithNoEnd", sizeof(DROPFILES) + 8, sizeof(DROPFILES), L"C:\\x"},
+        {"EmptyFirstPath", sizeof(DROPFILES) + 8, sizeof(DROPFILES), std::wstring(L"\0C:\\x", 5)},
+    };
+    const POINT at = CentreIn(Form->Handle(), Form->diredtUnpack.InputHandle());
+    for (const TBadDrop& c : cases) {
+        const HGLOBAL memory = GlobalAlloc(GHND, c.Size);
+        auto* const bytes = static_cast<unsigned char*>(GlobalLock(memory));
+        if (c.Size >= sizeof(DROPFILES)) {
+            DROPFILES header{};
+            header.pFiles = c.FilesAt;
+            header.pt = at;
+            header.fWide = TRUE;
+            std::memcpy(bytes, &header, sizeof(header));
+            const size_t room = c.Size > c.FilesAt ? c.Size - c.FilesAt : 0;
+            std::copy_n(reinterpret_cast<const unsigned char*>(c.Paths.data()),
+                        std::min(room, c.Paths.size() * sizeof(wchar_t)), bytes + std::min<size_t>(c.FilesAt, c.Size));
+        }
+        GlobalUnlock(memory);
+        SendMessageW(Form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+        EXPECT_EQ(Form->diredtUnpack.Text(), L"") << c.Name;
+        EXPECT_EQ(GlobalSize(memory), c.Size) << c.Name << ": the memory is not the drop's to free";
+        GlobalFree(memory);
+    }
+    for (const WPARAM number : {WPARAM{0}, WPARAM{4}, WPARAM{0x12345678}, ~WPARAM{0} - 7}) {
+        SendMessageW(Form->Handle(), WM_DROPFILES, number, 0);
+        EXPECT_EQ(Form->diredtUnpack.Text(), L"");
+    }
 }
 
 TEST_F(MainWindowTest, NeverSmallerThanDesigned)

@@ -1,5 +1,6 @@
 #include "CaseTables.h"
 #include "TempFolder.h"
+#include "WineRunStart.h"
 #include "u_CommandLine.h"
 #include "u_ConsoleAppRunner.h"
 #include "u_ProgramFolder.h"
@@ -26,7 +27,10 @@ TToolResult RunTool(const std::wstring& params)
             return true;
         },
         TConsoleIdleEvent{});
-    result.ExitCode = runner->Run(ProgramFolder() + L"PellwickPy\\PellwickPy.exe", params, ProgramFolder());
+    result.ExitCode = WineStart::Retrying("the packer tool", [&] {
+        result.Output.clear();
+        return runner->Run(ProgramFolder() + L"PellwickPy\\PellwickPy.exe", params, ProgramFolder());
+    });
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "vcl_BrowseEdit.h"
 #include "vcl_ComboBox.h"
+#include "vcl_DroppedFile.h"
 #include "vcl_Label.h"
 #include "vcl_PageControl.h"
 #include "vcl_TabOrder.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -268,8 +270,10 @@ bool TForm::PreTranslateMessage(const MSG& message)
 void TForm::DropFiles(HDROP drop)
 {
     // The path goes to the path field under the point of the drop; the first path of several.
-    POINT point{};
-    DragQueryPoint(drop, &point);
+    const std::optional<TDroppedFile> dropped = TakeDroppedFile(drop);
+    if (!dropped || !dropped->OnClientArea)
+        return;
+    POINT point = dropped->Point;
     HWND target = Handle();
     for (;;) {
         const HWND child = ChildWindowFromPointEx(target, point, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
@@ -278,12 +282,8 @@ void TForm::DropFiles(HDROP drop)
         MapWindowPoints(target, child, &point, 1);
         target = child;
     }
-    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-    std::wstring path(length + 1, L'\0');
-    path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
-    DragFinish(drop);
-    if (auto* field = dynamic_cast<TBrowseEdit*>(FindControl(target)); field && !path.empty()) {
-        field->SetText(path);
+    if (auto* field = dynamic_cast<TBrowseEdit*>(FindControl(target))) {
+        field->SetText(dropped->Path);
         SetFocus(field->InputHandle());
     }
 }

@@ -18,21 +18,6 @@
 #include <string>
 #include <vector>
 
-// Makes the control of a row whose kind the toolkit does not make itself (the log view); the program
-// hands the form one for each such kind it describes.
-struct TControlFactory {
-    TControlKind Kind;
-    std::function<std::unique_ptr<TControl>(const TControlDescription& row, const TCreateContext& context)> Make;
-};
-
-template <class T>
-TControlFactory ControlFactory(TControlKind kind)
-{
-    return {kind, [](const TControlDescription& row, const TCreateContext& context) -> std::unique_ptr<TControl> {
-                return std::make_unique<T>(row, context);
-            }};
-}
-
 // A top-level window whose controls are made from a form description. Exceptions raised while it
 // handles a message go to the application's standard report and never reach the platform.
 class TForm : public TWindowOwner {

@@ -334,6 +334,7 @@ void TLogText::Clear() noexcept
     FPendingCr = false;
     FFull = false;
     FDropped = 0;
+    ++FClears;
 }
 
 TLogText::TPosition TLogText::Append(std::wstring_view text, TOutputKind kind)
@@ -392,6 +393,8 @@ TLogText::TPosition TLogText::Append(std::wstring_view text, TOutputKind kind)
 
 void TLogText::DropLastLine(TPosition& from) noexcept
 {
+    if (FText.Size() > FLineStarts.back())
+        ++FLastLineChanges;
     FText.Truncate(FLineStarts.back());
     if (from.Line + 1 == FLineStarts.size())
         from.Column = 0;

@@ -101,6 +101,11 @@ public:
     bool Full() const noexcept { return FFull; }
     // Characters given to Append and dropped since the text was last cleared, those taken back included.
     size_t Dropped() const noexcept { return FDropped; }
+    // How often the text was cleared, and how often the last line's text was dropped (for a CR's
+    // progress, or a line refused): the text changes otherwise only by growing, so that a reader
+    // that takes it in pieces knows from these whether what it took still stands.
+    size_t Clears() const noexcept { return FClears; }
+    size_t LastLineChanges() const noexcept { return FLastLineChanges; }
 
 private:
     int MoveByLines(TPosition& position, int count, bool wholeUnits) const noexcept;
@@ -118,6 +123,8 @@ private:
     size_t FLimit = DefaultLimit;
     bool FFull = false;
     size_t FDropped = 0;
+    size_t FClears = 0;
+    size_t FLastLineChanges = 0;
 };
 
 template <class TSink>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vcl_Action.h"
+#include "vcl_ClipboardCopy.h"
 #include "vcl_Control.h"
 #include "vcl_MemoAccessibility.h"
 #include "u_LogText.h"
@@ -83,7 +84,10 @@ private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void SelectAll();
-    void CopySelection() const;
+    // Copies the selection to the clipboard, in pieces on a timer where it is long; a Clear during the
+    // copy makes it start again, with the selection as it is then.
+    void CopySelection();
+    void CopyNextPiece();
     void Paint();
     // The selection's band and text colours.
     std::pair<COLORREF, COLORREF> SelectionColors() const;
@@ -118,6 +122,8 @@ private:
     TLogText FModel;
     // The save that reads the model, if one is going on; it ends before the model does.
     std::unique_ptr<TTextSave> FSave;
+    // The copy on its way to the clipboard, if one is going on.
+    std::unique_ptr<TClipboardCopy> FClipboardCopy;
     TTextWidths FWidths;
     int FLongestWidth = 0;  // pixels of the longest line, for the horizontal range
     int FLastLineWidth = 0; // pixels of the last line, which appends extend

@@ -32,6 +32,8 @@ double MsSince(Clock::time_point since)
 struct TTimedCall {
     double CallMs = 0;
     double LongestWaitMs = 0;
+    double PasteMs = 0;
+    double PasteLongestWaitMs = 0;
 };
 
 // Runs call on another thread, timed, while a probe measures how long the window answers nothing.
@@ -118,6 +120,22 @@ TTimedCall CopyTimed(TfrmMain& form, size_t length)
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
     }
     timed.CallMs = MsSince(start);
+    // Then a paste from another thread, for which the log hands the clipboard its copy.
+    const double copyLongest = longest.exchange(0);
+    std::atomic<bool> pasted = false;
+    size_t pastedLength = 0;
+    std::thread paste([&] {
+        pastedLength = ClipboardLength();
+        pasted = true;
+    });
+    const auto pasteStart = Clock::now();
+    while (!pasted) {
+        Application().ProcessMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+    paste.join();
+    timed.PasteMs = MsSince(pasteStart);
+    timed.PasteLongestWaitMs = longest;
     copied = true;
     // The probe's last message waits for this thread to serve it.
     while (!probed) {
@@ -125,9 +143,9 @@ TTimedCall CopyTimed(TfrmMain& form, size_t length)
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
     }
     probe.join();
-    if (ClipboardLength() != length)
-        Fail("Ctrl+C put " + std::to_string(ClipboardLength()) + " characters on the clipboard");
-    timed.LongestWaitMs = longest;
+    if (pastedLength != length)
+        Fail("Ctrl+C put " + std::to_string(pastedLength) + " characters on the clipboard");
+    timed.LongestWaitMs = copyLongest;
     log.Select({}, {});
     return timed;
 }
@@ -223,16 +241,22 @@ void PrintFullLogAutomation(TfrmMain& form, int rounds)
         callMs.Print();
         waitMs.Print();
     }
-    TFigure copyMs("Ctrl+C of the whole log, until the clipboard holds it", "ms");
+    TFigure copyMs("Ctrl+C of the whole log, until the clipboard offers it", "ms");
     TFigure copyWaitMs("Ctrl+C of the whole log: longest wait of a window message", "ms", TTarget::AtMost(60, "ms"));
+    TFigure pasteMs("then a paste of it from another thread", "ms");
+    TFigure pasteWaitMs("then a paste of it: longest wait of a window message (the system's hand-over)", "ms");
     for (int round = 0; round < rounds; ++round) {
         const TTimedCall timed = CopyTimed(form, length);
         copyMs.Add(timed.CallMs);
         copyWaitMs.Add(timed.LongestWaitMs);
         longestWait.Add(timed.LongestWaitMs);
+        pasteMs.Add(timed.PasteMs);
+        pasteWaitMs.Add(timed.PasteLongestWaitMs);
     }
     copyMs.Print();
     copyWaitMs.Print();
+    pasteMs.Print();
+    pasteWaitMs.Print();
     longestWait.Print();
     log.Clear();
 }

@@ -142,6 +142,17 @@ TEST_F(MainWindowFocusTest, ALongSelectionIsCopiedWholeAndAClearDuringItCopiesNo
     }
 }
 
+// The clipboard takes the copy when it is asked for it, or when the log's window goes.
+TEST_F(MainWindowFocusTest, TheCopyStaysOnTheClipboardOnceTheWindowHasGone)
+{
+    Form->mmoLog.Append(L"first\r\nlast");
+    SetFocus(Form->mmoLog.Handle());
+    Press(Form->mmoLog.Handle(), {'A', Ctrl});
+    Press(Form->mmoLog.Handle(), {'C', Ctrl});
+    Application().DestroyForms();
+    EXPECT_EQ(ClipboardText(), L"first\r\nlast");
+}
+
 TEST_F(MainWindowFocusTest, TabGoesThroughControlsInOrder)
 {
     SetFocus(Form->edtOpenFileUnpack.InputHandle());

@@ -42,9 +42,23 @@ TTextCopy::TStep TClipboardCopy::Next(const TLogText& text, HWND window)
     if (!OpenClipboard(window))
         return step;
     EmptyClipboard();
-    // Once the clipboard has taken the memory, it is the clipboard's to free.
-    if (SetClipboardData(CF_UNICODETEXT, FMemory))
-        FMemory = nullptr;
+    SetClipboardData(CF_UNICODETEXT, nullptr);
     CloseClipboard();
     return step;
+}
+
+void TClipboardCopy::Render()
+{
+    // Once the clipboard has taken the memory, it is the clipboard's to free.
+    if (!FRoom && FMemory && SetClipboardData(CF_UNICODETEXT, FMemory))
+        FMemory = nullptr;
+}
+
+void TClipboardCopy::RenderAll(HWND window)
+{
+    if (!OpenClipboard(window))
+        return;
+    if (GetClipboardOwner() == window)
+        Render();
+    CloseClipboard();
 }

@@ -14,9 +14,14 @@ public:
     TClipboardCopy& operator=(const TClipboardCopy&) = delete;
     ~TClipboardCopy();
 
-    // Copies the next piece; once the copy is done, hands it to the clipboard, as window's. Gives
+    // Copies the next piece; once the copy is done, offers it on the clipboard, as window's. Gives
     // whether more is to come, it is done, or it must start again (the text changed under it).
     TTextCopy::TStep Next(const TLogText& text, HWND window);
+    // The clipboard takes the copy once someone asks for it (WM_RENDERFORMAT), or as window goes
+    // (WM_RENDERALLFORMATS, where window still owns the clipboard): handing over 100 M characters
+    // costs a system that copies them on at once (Wine) a quarter of a second.
+    void Render();
+    void RenderAll(HWND window);
 
 private:
     TTextCopy FCopy;

@@ -265,7 +265,7 @@ void TMemo::CopyNextPiece()
         SetTimer(Handle(), CopyTimer, USER_TIMER_MINIMUM, nullptr);
         return;
     case TTextCopy::TStep::Done:
-        FClipboardCopy.reset();
+        FClipboardOffer = std::move(FClipboardCopy);
         KillTimer(Handle(), CopyTimer);
         return;
     case TTextCopy::TStep::Again:
@@ -633,6 +633,18 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOLORCHANGE:
     case WM_THEMECHANGED:
         InvalidateRect(Handle(), nullptr, FALSE);
+        return 0;
+    case WM_RENDERFORMAT:
+        if (FClipboardOffer && wParam == CF_UNICODETEXT)
+            FClipboardOffer->Render();
+        return 0;
+    case WM_RENDERALLFORMATS:
+        if (FClipboardOffer)
+            FClipboardOffer->RenderAll(Handle());
+        return 0;
+    case WM_DESTROYCLIPBOARD:
+        // Emptied, the clipboard no longer offers the copy; one that is on its way stays.
+        FClipboardOffer.reset();
         return 0;
     case WM_TIMER:
         if (wParam == RedrawTimer)

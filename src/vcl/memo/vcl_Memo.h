@@ -122,8 +122,9 @@ private:
     TLogText FModel;
     // The save that reads the model, if one is going on; it ends before the model does.
     std::unique_ptr<TTextSave> FSave;
-    // The copy on its way to the clipboard, if one is going on.
+    // The copy on its way to the clipboard, if one is going on, and the one it offers.
     std::unique_ptr<TClipboardCopy> FClipboardCopy;
+    std::unique_ptr<TClipboardCopy> FClipboardOffer;
     TTextWidths FWidths;
     int FLongestWidth = 0;  // pixels of the longest line, for the horizontal range
     int FLastLineWidth = 0; // pixels of the last line, which appends extend

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,7 +45,7 @@ TRunnerRound DrainWithRunner()
     double longestGap = 0;
     const double cpuAtStart = ProcessCpuSeconds();
     const auto start = Clock::now();
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         true,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             bytes += static_cast<long long>(text.size());
@@ -78,7 +79,7 @@ unsigned long long SystemTicks()
 std::vector<double> StampDelaysMs(const std::wstring& step)
 {
     std::vector<double> delays;
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         true,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             const unsigned long long arrived = SystemTicks();
@@ -86,7 +87,7 @@ std::vector<double> StampDelaysMs(const std::wstring& step)
                 delays.push_back(static_cast<double>(arrived - std::stoull(text.substr(at + 6))) / 10000.0);
             return true;
         },
-        {});
+        TConsoleIdleEvent{});
     runner->Run(ChildPath(), L"\"" + step + L"\"", L"");
     return delays;
 }

@@ -73,6 +73,20 @@ require_alive() {
   fi
 }
 
+# Runs a command, and every process it starts, in an address space laid out without randomization
+# where the system allows it. A 64-bit Wine process maps the shared user data at a fixed address
+# (0x7ffe0000) early in its start; Linux places a new program's heap anywhere in a gigabyte above the
+# Wine loader (0x7d000000), and where the heap has taken that address first, the process ends before
+# it has started and its parent's CreateProcess fails with "Internal error" (about once in thousands
+# of starts). Nothing in Wine's own layout of the Windows side is random, so nothing else changes.
+fixed_layout() {
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    setarch "$(uname -m)" -R "$@"
+  else
+    "$@"
+  fi
+}
+
 # Wine in the build's own prefix, with one persistent server: each program then starts quickly, and
 # Wine's background services never hold a caller's pipes open.
 WINESERVER_PID=

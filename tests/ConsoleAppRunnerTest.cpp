@@ -1,8 +1,9 @@
 #include "CaseTables.h"
-#include "ConsoleOracle.h"
 #include "TempFolder.h"
+#include "WineRunStart.h"
 #include "u_ConsoleAppRunner.h"
 #include "u_Handle.h"
+#include "u_LogText.h"
 #include "u_ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -43,13 +44,13 @@ std::wstring Joined(const std::vector<std::wstring>& texts)
     return all;
 }
 
-// What the log holds of the texts a sink was handed.
+// What the log holds of the texts a sink was handed, as the log's own model takes them.
 std::wstring Shown(const std::vector<std::wstring>& texts)
 {
-    TConsoleOracle log;
+    TLogText log;
     for (const auto& text : texts)
         log.Append(text);
-    return log.Text();
+    return log.Text({}, log.End());
 }
 
 void Touch(const std::wstring& path)
@@ -73,7 +74,7 @@ bool AppearsSoon(const std::wstring& path)
 // A runner whose sink keeps every text it is handed.
 struct TRecordingRunner {
     explicit TRecordingRunner(bool quiet = false, TConsoleIdleEvent onIdle = {})
-        : Runner(TConsoleAppRunner::Create(
+        : Runner(std::make_unique<TConsoleAppRunner>(
               quiet,
               [this](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
                   Texts.push_back(text);
@@ -85,8 +86,10 @@ struct TRecordingRunner {
 
     unsigned long Run(const std::vector<std::wstring>& steps, const std::wstring& workDir = ProgramFolder())
     {
-        Texts.clear();
-        return Runner->Run(ChildPath(), Quoted(steps), workDir);
+        return WineStart::Retrying("the test child", [&] {
+            Texts.clear();
+            return Runner->Run(ChildPath(), Quoted(steps), workDir);
+        });
     }
 
     std::vector<std::wstring> Texts;
@@ -182,7 +185,7 @@ TEST(ConsoleAppRunner, LineWithoutBreakShowsBeforeItEnds)
     TTempFolder folder;
     const std::wstring seen = folder.Path() + L"seen";
     std::vector<std::wstring> texts;
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         true,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             texts.push_back(text);
@@ -190,7 +193,7 @@ TEST(ConsoleAppRunner, LineWithoutBreakShowsBeforeItEnds)
                 Touch(seen);
             return true;
         },
-        {});
+        TConsoleIdleEvent{});
     runner->Run(ChildPath(), Quoted({L"every:5:20:.", L"waitfor:" + seen, L"out:\\r\\n"}), ProgramFolder());
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), L"\r\n") << "the line's end came after its dots";
@@ -297,7 +300,7 @@ TEST(ConsoleAppRunner, SinkExceptionLeavesRunAndRunnerStaysUsable)
 {
     bool fail = true;
     std::vector<std::wstring> texts;
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         true,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             if (fail)
@@ -305,7 +308,7 @@ TEST(ConsoleAppRunner, SinkExceptionLeavesRunAndRunnerStaysUsable)
             texts.push_back(text);
             return true;
         },
-        {});
+        TConsoleIdleEvent{});
     EXPECT_THROW(runner->Run(ChildPath(), Quoted({L"out:lost\\r\\n", L"sleep:200", L"out:also lost\\r\\n"}),
                              ProgramFolder()),
                  Exception);
@@ -324,8 +327,8 @@ TEST(ConsoleAppRunner, SinkThatThrowsLeavesTheToolFreeToFinish)
         TTempFolder folder;
         const std::wstring done = folder.Path() + L"done";
         const std::wstring broken = folder.Path() + L"broken";
-        auto runner = TConsoleAppRunner::Create(
-            true, [&](TConsoleAppRunner&, const std::wstring&, TOutputKind) -> bool { fail(); return true; }, {});
+        auto runner = std::make_unique<TConsoleAppRunner>(
+            true, [&](TConsoleAppRunner&, const std::wstring&, TOutputKind) -> bool { fail(); return true; }, TConsoleIdleEvent{});
         bool raised = false;
         try {
             runner->Run(ChildPath(),
@@ -341,24 +344,44 @@ TEST(ConsoleAppRunner, SinkThatThrowsLeavesTheToolFreeToFinish)
     }
 }
 
+// Handles the messages of this thread, as a modal loop does, until done answers true or 20 s have
+// passed; gives done's last answer.
+bool ServeMessagesUntil(const std::function<bool()>& done)
+{
+    for (int waited = 0; waited < 2000; ++waited) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        if (done())
+            return true;
+        Sleep(10);
+    }
+    return done();
+}
+
+// More than the runner reads ahead (16 MiB) and the pipe holds (1 MiB) together: a tool that writes it
+// while nothing takes the output from the runner waits for room.
+constexpr size_t HeavyOutput = 24'000'000;
+
 TEST(ConsoleAppRunner, ModalLoopDuringAHeavyRunHoldsNothingUp)
 {
     TTempFolder folder;
     const std::wstring done = folder.Path() + L"done";
     bool doneDuringLoop = false;
     bool looped = false;
-    // The first idle call stands for a dialog or a menu: it comes back only when the tool has
-    // written everything.
+    // The first idle call stands for a dialog or a menu: its loop serves the thread's messages, and
+    // comes back only when the tool has written everything, far more than the runner reads ahead
+    // and the pipe holds together.
     TRecordingRunner runner(true, [&](TConsoleAppRunner&) {
         if (!std::exchange(looped, true))
-            doneDuringLoop = AppearsSoon(done);
+            doneDuringLoop = ServeMessagesUntil([&] { return Exists(done); });
         return true;
     });
-    runner.Run({L"bulk:8000000:100", L"touch:" + done});
+    runner.Run({L"bulk:" + std::to_wstring(HeavyOutput) + L":100", L"touch:" + done});
     EXPECT_TRUE(doneDuringLoop);
     const std::wstring shown = Shown(runner.Texts);
-    EXPECT_EQ(shown.size(), 8000000u);
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), L'\n'), 80000);
+    EXPECT_EQ(shown.size(), HeavyOutput);
+    EXPECT_EQ(static_cast<size_t>(std::count(shown.begin(), shown.end(), L'\n')), HeavyOutput / 100);
 }
 
 TEST(ConsoleAppRunner, RunEndsWithTheToolWhileADescendantChatters)
@@ -455,21 +478,6 @@ TEST(ConsoleAppRunner, ToolReadsTheStandardInputOfItsCaller)
     EXPECT_EQ(Shown(runner.Texts), L"typed ahead\r\n");
 }
 
-// Handles the messages of this thread, as a modal loop does, until done answers true or 5 s have passed;
-// gives done's last answer.
-bool ServeMessagesUntil(const std::function<bool()>& done)
-{
-    for (int waited = 0; waited < 500; ++waited) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-        if (done())
-            return true;
-        Sleep(10);
-    }
-    return done();
-}
-
 TEST(ConsoleAppRunner, SinkFailureNeverHoldsTheToolBackAndIsRaisedAfterTheRun)
 {
     TTempFolder folder;
@@ -477,7 +485,7 @@ TEST(ConsoleAppRunner, SinkFailureNeverHoldsTheToolBackAndIsRaisedAfterTheRun)
     // The sink fails at the program's first line of x: from there on it is given the runner's own
     // lines only, so that what it shows is a start of the output.
     std::vector<std::wstring> texts;
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         false,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind kind) {
             if (kind == TOutputKind::Program && text.find(L'x') != std::wstring::npos)
@@ -485,7 +493,7 @@ TEST(ConsoleAppRunner, SinkFailureNeverHoldsTheToolBackAndIsRaisedAfterTheRun)
             texts.push_back(text);
             return true;
         },
-        {});
+        TConsoleIdleEvent{});
     const std::vector<std::wstring> steps = {L"out:first\\r\\n", L"sleep:200", L"bulk:4000000:100", L"sleep:200",
                                              L"out:last\\r\\n",  L"touch:" + done, L"exit:3"};
     try {
@@ -504,7 +512,7 @@ TEST(ConsoleAppRunner, SinkFailureDuringAModalLoopLeavesTheOutputFlowing)
     const std::wstring done = folder.Path() + L"done";
     bool looped = false;
     bool doneDuringLoop = false;
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         true, [](TConsoleAppRunner&, const std::wstring&, TOutputKind) -> bool { throw Exception(L"failed"); },
         // The first idle call stands for a dialog or a menu, open until the tool has written everything.
         [&](TConsoleAppRunner&) {
@@ -512,8 +520,9 @@ TEST(ConsoleAppRunner, SinkFailureDuringAModalLoopLeavesTheOutputFlowing)
                 doneDuringLoop = ServeMessagesUntil([&] { return Exists(done); });
             return true;
         });
-    EXPECT_THROW(runner->Run(ChildPath(), Quoted({L"sleep:300", L"out:first\\r\\n", L"bulk:8000000:100",
-                                                  L"touch:" + done}),
+    EXPECT_THROW(runner->Run(ChildPath(),
+                             Quoted({L"sleep:300", L"out:first\\r\\n", L"bulk:" + std::to_wstring(HeavyOutput) + L":100",
+                                     L"touch:" + done}),
                              ProgramFolder()),
                  Exception);
     EXPECT_TRUE(doneDuringLoop);
@@ -547,7 +556,7 @@ TEST(ConsoleAppRunner, LineThatTheSinkRefusedIsNotKeptHoweverLongItGrows)
     TMemoryWatch memory;
     memory.Sample();
     const size_t atStart = memory.Peak();
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         false,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind kind) {
             memory.Sample();
@@ -561,7 +570,7 @@ TEST(ConsoleAppRunner, LineThatTheSinkRefusedIsNotKeptHoweverLongItGrows)
                 taken += text.size();
             return taken < Room;
         },
-        {});
+        TConsoleIdleEvent{});
     const std::vector<std::wstring> steps = {L"ifbroken:" + broken, L"line:" + std::to_wstring(LineBytes) + L":65536",
                                              L"exit:6"};
     EXPECT_EQ(runner->Run(ChildPath(), Quoted(steps), ProgramFolder()), 6u);
@@ -583,7 +592,7 @@ TEST(ConsoleAppRunner, AfterTheToolsEndNoMoreIsReadThanThePipeCouldHold)
     const std::wstring broken = folder.Path() + L"broken";
     size_t shown = 0;
     bool held = false;
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         true,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             shown += text.size();
@@ -722,7 +731,7 @@ TEST(ConsoleAppRunner, NoOtherProcessCanOpenOrServeItsPipe)
 
 TEST(ConsoleAppRunner, RunsThroughItsInterface)
 {
-    const std::unique_ptr<IConsoleAppRunner> runner = TConsoleAppRunner::Create(true, {}, {});
+    const std::unique_ptr<IConsoleAppRunner> runner = std::make_unique<TConsoleAppRunner>(true, TConsoleOutputEvent{}, TConsoleIdleEvent{});
     EXPECT_EQ(runner->Run(ChildPath(), Quoted({L"out:unheard\\r\\n", L"exit:5"}), ProgramFolder()), 5u);
 }
 

@@ -3,6 +3,7 @@
 #include "Screenshot.h"
 #include "TempFolder.h"
 #include "WindowQueries.h"
+#include "WineStart.h"
 #include "frm_Main_Form.h"
 #include "u_Handle.h"
 #include "u_ProgramFolder.h"
@@ -12,6 +13,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <cwchar>
 #include <functional>
@@ -56,15 +58,10 @@ public:
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION started{};
-        // Under Wine, on a machine of two busy CPUs, a start has been seen to fail once ("Internal error")
-        // and the next to succeed: a second try tells such a passing fault from a real one.
-        bool startedOk = false;
-        for (int attempt = 0; attempt < 2 && !startedOk; ++attempt) {
-            if (attempt > 0)
-                Sleep(500);
-            startedOk = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                       &startup, &started) != FALSE;
-        }
+        const bool startedOk = WineStart::CreateRetrying("Pellwick.exe", [&] {
+            return CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                  &started) != FALSE;
+        });
         if (!startedOk)
             throw std::runtime_error("Pellwick.exe did not start: error " + std::to_string(GetLastError()));
         FProcess.Reset(started.hProcess);
@@ -325,6 +322,82 @@ TEST_P(ToolTable, UnpackThenPackThroughTheWindow)
               L"Packed 3 components into " + packed + L" (150000 bytes)\r\n"
               L"<< ExitCode = 0\r\n");
     EXPECT_EQ(ReadFileBytes(packed), bytes);
+
+    PostMessageW(pellwick.Window(), WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(pellwick.Process(), 10000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(pellwick.Process(), &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+}
+
+// Sets an environment variable for programs started from now on, and takes it away again.
+class TEnvironment {
+public:
+    TEnvironment(const wchar_t* name, const std::wstring& value) : FName(name)
+    {
+        SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~TEnvironment() { SetEnvironmentVariableW(FName, nullptr); }
+    TEnvironment(const TEnvironment&) = delete;
+    TEnvironment& operator=(const TEnvironment&) = delete;
+
+private:
+    const wchar_t* FName;
+};
+
+// What another process can send or post to Pellwick's windows with numbers of its own: the log's
+// call from its accessibility side, the Find dialog's message, a drop. None of it is Pellwick's, and
+// none of it does anything: before a run, and during one, which goes on to its end as if nothing came.
+TEST(EndToEnd, MessagesFromAnotherProcessDoNothing)
+{
+    TTempFolder temp;
+    const std::wstring app = temp.Path() + L"Pellwick\\";
+    const std::wstring toolPath = app + L"PellwickPy\\PellwickPy.exe";
+    CreateFolders(app + L"PellwickPy");
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"Pellwick.exe").c_str(), (app + L"Pellwick.exe").c_str(), TRUE));
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"ScriptedChild.exe").c_str(), toolPath.c_str(), TRUE));
+    const std::wstring input = temp.Path() + L"dbRoot.v5";
+    WriteFileBytes(input, "root");
+    const TEnvironment script(L"PELLWICK_TOOL_SCRIPT", L"out:before\\r\\n\nsleep:1500\nout:after\\r\\n\nexit:3");
+
+    TPellwick pellwick(app);
+    const HWND log = pellwick.Control(L"mmoLog", L"TMemo");
+    const HWND field = pellwick.Control(L"diredtUnpack", L"Edit");
+    const UINT viewCall = RegisterWindowMessageW(L"TMemo.ViewCall");
+    const UINT find = RegisterWindowMessageW(FINDMSGSTRINGW);
+    const auto sendAll = [&] {
+        for (const LPARAM number : {LPARAM{1}, LPARAM{0x12345678}, LPARAM{-1}, LPARAM{0x10000}}) {
+            PostMessageW(log, viewCall, 0, number);
+            DWORD_PTR answer = 1;
+            EXPECT_TRUE(SendMessageTimeoutW(log, viewCall, 0, number, SMTO_NORMAL, 5000, &answer));
+            EXPECT_EQ(answer, 0u) << "a view call that is none";
+            PostMessageW(log, find, 0, number);
+            SendMessageTimeoutW(log, find, 0, number, SMTO_NORMAL, 5000, &answer);
+            PostMessageW(pellwick.Window(), WM_DROPFILES, static_cast<WPARAM>(number), 0);
+            SendMessageTimeoutW(pellwick.Window(), WM_DROPFILES, static_cast<WPARAM>(number), 0, SMTO_NORMAL, 5000,
+                                &answer);
+        }
+        DWORD_PTR answer = 0;
+        EXPECT_TRUE(SendMessageTimeoutW(pellwick.Window(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer))
+            << "Pellwick still answers";
+        EXPECT_EQ(WaitForSingleObject(pellwick.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "Pellwick still runs";
+    };
+
+    pellwick.Type(L"edtOpenFileUnpack", input);
+    pellwick.Type(L"diredtUnpack", temp.Path() + L"out");
+    sendAll();
+    EXPECT_EQ(WindowText(field), temp.Path() + L"out") << "no drop reached the field";
+
+    PostMessageW(pellwick.Control(L"btnRun", L"Button"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(log).find(L"before\r\n") != std::wstring::npos; }));
+    sendAll();
+    std::wstring text;
+    ASSERT_TRUE(WaitUntil([&] {
+        text = WindowText(log);
+        return text.find(L"<< ExitCode = ") != std::wstring::npos && text.ends_with(L"\r\n");
+    }));
+    EXPECT_EQ(text, L">> " + toolPath + L" unpack " + input + L" " + temp.Path() + L"out\\ [" + app + L"]\r\n"
+                    L"before\r\nafter\r\n<< ExitCode = 3\r\n");
 
     PostMessageW(pellwick.Window(), WM_CLOSE, 0, 0);
     ASSERT_EQ(WaitForSingleObject(pellwick.Process(), 10000), WAIT_OBJECT_0);

@@ -5,6 +5,7 @@
 #include "u_Exception.h"
 #include "u_FileSystem.h"
 #include "u_Handle.h"
+#include "u_Log.h"
 #include "u_SystemText.h"
 #include "u_TextCodec.h"
 #include "u_TextFile.h"
@@ -158,11 +159,11 @@ TEST_P(SaveTextFileName, SavesUnderThatNameAndLeavesNoOtherFile)
 INSTANTIATE_TEST_SUITE_P(Cases, SaveTextFileName, ::testing::ValuesIn(NameCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
-// What the log's owner does to the text while a save of it goes on, on the save's own thread.
+// What the log's owner does to the log while a save of it goes on, on the save's own thread.
 struct TChangeCase {
     const char* Name;
     const wchar_t* EndOfText; // after the lines that the save finds
-    void (*Change)(TTextSave& save, TLogText& text, int round);
+    void (*Change)(TLog& log, int round);
 };
 
 void PrintTo(const TChangeCase& c, std::ostream* out)
@@ -171,28 +172,28 @@ void PrintTo(const TChangeCase& c, std::ostream* out)
 }
 
 const TChangeCase ChangeCases[] = {
-    {"Nothing", L"", [](TTextSave&, TLogText&, int) {}},
-    {"LinesFollow", L"last", [](TTextSave&, TLogText& text, int round) {
-         text.Append(L"\r\nline " + std::to_wstring(round) + std::wstring(500, L'+'));
+    {"Nothing", L"", [](TLog&, int) {}},
+    {"LinesFollow", L"last", [](TLog& log, int round) {
+         log.Append(L"\r\nline " + std::to_wstring(round) + std::wstring(500, L'+'));
      }},
-    {"LastLineRewritten", L"progress", [](TTextSave&, TLogText& text, int round) {
-         text.Append(L"\rprogress " + std::to_wstring(round));
+    {"LastLineRewritten", L"progress", [](TLog& log, int round) {
+         log.Append(L"\rprogress " + std::to_wstring(round));
      }},
-    {"ClearedThenFilled", L"last", [](TTextSave& save, TLogText& text, int round) {
+    {"ClearedThenFilled", L"last", [](TLog& log, int round) {
          if (round == 0)
-             save.Clear(text);
-         text.Append(std::wstring(500, L'-') + L"\r\n");
+             log.Clear();
+         log.Append(std::wstring(500, L'-') + L"\r\n");
      }},
-    {"ClearedAgainAndAgain", L"", [](TTextSave& save, TLogText& text, int round) {
-         save.Clear(text);
-         text.Append(L"cleared " + std::to_wstring(round) + L"\r\nand filled\rover");
+    {"ClearedAgainAndAgain", L"", [](TLog& log, int round) {
+         log.Clear();
+         log.Append(L"cleared " + std::to_wstring(round) + L"\r\nand filled\rover");
      }},
 };
 
-class TextSaveTable : public ::testing::TestWithParam<TChangeCase> {};
+class LogChangedDuringSave : public ::testing::TestWithParam<TChangeCase> {};
 
-// The file holds what the text held when the save began, however the text changed meanwhile.
-TEST_P(TextSaveTable, SavesTheTextAsItWasAtTheStart)
+// The file holds what the log held when the save began, however the log changed meanwhile.
+TEST_P(LogChangedDuringSave, SavesTheTextAsItWasAtTheStart)
 {
     const TChangeCase& c = GetParam();
     const TTempFolder temp;
@@ -201,23 +202,23 @@ TEST_P(TextSaveTable, SavesTheTextAsItWasAtTheStart)
     for (int line = 0; line < 20'000; ++line)
         content += L"line " + std::to_wstring(line) + L" \u00e9\U0001F600 " + std::wstring(400, L'x') + L"\r\n";
     content += c.EndOfText;
-    TLogText text;
-    text.Append(content);
+    TLog log;
+    log.Append(content);
     const std::string expected = ToUtf8(content);
 
     const THandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    TTextSave save(text, path, [event = ended.Get()] { SetEvent(event); });
+    log.Save(path, [event = ended.Get()] { SetEvent(event); });
+    EXPECT_TRUE(log.Saving());
     int rounds = 0;
-    while (WaitForSingleObject(ended.Get(), 0) == WAIT_TIMEOUT && rounds < 1'000'000) {
-        const TTextSave::TChange change(&save);
-        c.Change(save, text, rounds++);
-    }
-    save.Finish();
+    while (WaitForSingleObject(ended.Get(), 0) == WAIT_TIMEOUT && rounds < 1'000'000)
+        c.Change(log, rounds++);
+    log.SaveEnded();
+    EXPECT_FALSE(log.Saving());
     EXPECT_EQ(ReadFileBytes(path), expected) << rounds << " changes during the save";
     EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::wstring>{L"Pellwick.log.txt"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TextSaveTable, ::testing::ValuesIn(ChangeCases),
+INSTANTIATE_TEST_SUITE_P(Cases, LogChangedDuringSave, ::testing::ValuesIn(ChangeCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST(TextSave, RaisesWhatTheSaveFailedWith)

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -287,6 +290,51 @@ TEST_F(MainWindowTest, ClearLogMakesRoomInAFullLogDuringTheRun)
     EXPECT_EQ(Form->mmoLog.Text(), L"after the log was cleared\r\n<< ExitCode = 0\r\n");
 }
 
+// Stands in for the runner where a run needs no program: its run is the test's call.
+class TStandInRunner final : public IConsoleAppRunner {
+public:
+    explicit TStandInRunner(std::function<unsigned long()> run) : FRun(std::move(run)) {}
+    unsigned long Run(const std::wstring&, const std::wstring&, const std::wstring&) override
+    {
+        ++Runs;
+        return FRun();
+    }
+
+    int Runs = 0;
+
+private:
+    std::function<unsigned long()> FRun;
+};
+
+TEST_F(MainWindowTest, InsideARunRunStartsNothingAndTheTaskbarShowsTheRun)
+{
+    FillUnpack();
+    bool runEnabled = true;
+    bool busy = false;
+    auto standIn = std::make_unique<TStandInRunner>([&] {
+        runEnabled = Form->btnRun.Enabled();
+        busy = Form->Taskbar().Busy();
+        // Run asked for again inside the run: by a click posted to the disabled button, by the
+        // notification a click sends, and by Enter in a field.
+        PostMessageW(Form->btnRun.Handle(), BM_CLICK, 0, 0);
+        SendMessageW(Form->Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Form->btnRun.Handle()), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Form->btnRun.Handle()));
+        SetFocus(Form->edtOpenFileUnpack.InputHandle());
+        PostMessageW(Form->edtOpenFileUnpack.InputHandle(), WM_KEYDOWN, VK_RETURN, 0);
+        Application().ProcessMessages();
+        return 2ul;
+    });
+    const TStandInRunner& runner = *standIn;
+    Form->UseRunner(std::move(standIn));
+    Click(Form->btnRun);
+    EXPECT_EQ(runner.Runs, 1);
+    EXPECT_FALSE(runEnabled);
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(Form->btnRun.Enabled());
+    EXPECT_FALSE(Form->Taskbar().Busy());
+    EXPECT_EQ(Form->Taskbar().State(), TTaskbarProgress::TState::Error) << "the run ended with 2";
+}
+
 TEST_F(MainWindowTest, RunClickedDuringARunStartsNoSecondRun)
 {
     Script(L"out:once\\r\\n\nsleep:600\nexit:0");
@@ -417,6 +465,48 @@ TEST_F(MainWindowTest, DroppedPathGoesToTheFieldUnderIt)
     ClickTab(1);
     DropFiles(Form->Handle(), CentreIn(Form->Handle(), Form->edtOutFilePack.InputHandle()), {Temp.Path()});
     EXPECT_EQ(Form->edtOutFilePack.Text(), Temp.Path());
+}
+
+// Memory of this process that holds no drop of a path: the drop does nothing, and the memory stays.
+TEST_F(MainWindowTest, MemoryThatIsNoDropChangesNothing)
+{
+    struct TBadDrop {
+        const char* Name;
+        size_t Size;         // of the memory
+        DWORD FilesAt;       // the header's offset of the paths
+        std::wstring Paths;  // written at that offset where it fits
+    };
+    const TBadDrop cases[] = {
+        {"SmallerThanTheHeader", sizeof(DROPFILES) - 4, sizeof(DROPFILES), L""},
+        {"PathsBeyondTheMemory", sizeof(DROPFILES) + 16, 4096, L""},
+        {"PathsInsideTheHeader", sizeof(DROPFILES) + 16, 2, L""},
+        {"PathWithNoEnd", sizeof(DROPFILES) + 8, sizeof(DROPFILES), L"C:\\x"},
+        {"EmptyFirstPath", sizeof(DROPFILES) + 8, sizeof(DROPFILES), std::wstring(L"\0C:\\x", 5)},
+    };
+    const POINT at = CentreIn(Form->Handle(), Form->diredtUnpack.InputHandle());
+    for (const TBadDrop& c : cases) {
+        const HGLOBAL memory = GlobalAlloc(GHND, c.Size);
+        auto* const bytes = static_cast<unsigned char*>(GlobalLock(memory));
+        if (c.Size >= sizeof(DROPFILES)) {
+            DROPFILES header{};
+            header.pFiles = c.FilesAt;
+            header.pt = at;
+            header.fWide = TRUE;
+            std::memcpy(bytes, &header, sizeof(header));
+            const size_t room = c.Size > c.FilesAt ? c.Size - c.FilesAt : 0;
+            std::copy_n(reinterpret_cast<const unsigned char*>(c.Paths.data()),
+                        std::min(room, c.Paths.size() * sizeof(wchar_t)), bytes + std::min<size_t>(c.FilesAt, c.Size));
+        }
+        GlobalUnlock(memory);
+        SendMessageW(Form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+        EXPECT_EQ(Form->diredtUnpack.Text(), L"") << c.Name;
+        EXPECT_EQ(GlobalSize(memory), c.Size) << c.Name << ": the memory is not the drop's to free";
+        GlobalFree(memory);
+    }
+    for (const WPARAM number : {WPARAM{0}, WPARAM{4}, WPARAM{0x12345678}, ~WPARAM{0} - 7}) {
+        SendMessageW(Form->Handle(), WM_DROPFILES, number, 0);
+        EXPECT_EQ(Form->diredtUnpack.Text(), L"");
+    }
 }
 
 TEST_F(MainWindowTest, NeverSmallerThanDesigned)

@@ -1,11 +1,13 @@
 #include "CaseTables.h"
 #include "TempFolder.h"
+#include "WineRunStart.h"
 #include "u_CommandLine.h"
 #include "u_ConsoleAppRunner.h"
 #include "u_ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 namespace {
@@ -18,14 +20,17 @@ struct TToolResult {
 TToolResult RunTool(const std::wstring& params)
 {
     TToolResult result{};
-    auto runner = TConsoleAppRunner::Create(
+    auto runner = std::make_unique<TConsoleAppRunner>(
         true,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             result.Output += text;
             return true;
         },
-        {});
-    result.ExitCode = runner->Run(ProgramFolder() + L"PellwickPy\\PellwickPy.exe", params, ProgramFolder());
+        TConsoleIdleEvent{});
+    result.ExitCode = WineStart::Retrying("the packer tool", [&] {
+        result.Output.clear();
+        return runner->Run(ProgramFolder() + L"PellwickPy\\PellwickPy.exe", params, ProgramFolder());
+    });
     return result;
 }
 

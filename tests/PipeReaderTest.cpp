@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -51,6 +52,8 @@ TTestPipe NewTestPipe()
                                             PIPE_TYPE_BYTE | PIPE_WAIT, 1, 16384, 16384, 0, nullptr)),
                    THandle()};
     pipe.ReadEnd.Reset(CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+    EXPECT_TRUE(pipe.Writer.IsOpen());
+    EXPECT_TRUE(pipe.ReadEnd.IsOpen());
     return pipe;
 }
 
@@ -85,11 +88,17 @@ struct TStandInProgram {
     }
 };
 
+// A reader of the pipe for the program, with a bound that lets one read in, once the program has started.
+std::unique_ptr<TPipeReader> BoundedReader(TTestPipe& pipe, TStandInProgram& program)
+{
+    auto reader = std::make_unique<TPipeReader>(std::move(pipe.ReadEnd), 4, 16384, program.Start());
+    EXPECT_EQ(WaitForSingleObject(reader->StartedEvent(), 5000), WAIT_OBJECT_0);
+    return reader;
+}
+
 TEST(PipeReader, ZeroByteWritesBetweenDataAreNoError)
 {
     TTestPipe pipe = NewTestPipe();
-    ASSERT_TRUE(pipe.Writer.IsOpen());
-    ASSERT_TRUE(pipe.ReadEnd.IsOpen());
     TPipeReader reader(std::move(pipe.ReadEnd), 1 << 20, 16384, ThisProcess);
     for (const std::string piece : {"ab", "", "cd", "", ""}) {
         Write(pipe.Writer, piece);
@@ -102,35 +111,28 @@ TEST(PipeReader, ZeroByteWritesBetweenDataAreNoError)
 TEST(PipeReader, ProgramsEndTakesWhatThePipeHoldsPastTheBoundAndClosesIt)
 {
     TTestPipe pipe = NewTestPipe();
-    ASSERT_TRUE(pipe.Writer.IsOpen());
-    ASSERT_TRUE(pipe.ReadEnd.IsOpen());
     TStandInProgram program;
-    // The bound lets one read in; the reading pauses while the rest waits in the pipe.
-    TPipeReader reader(std::move(pipe.ReadEnd), 4, 16384, program.Start());
-    ASSERT_EQ(WaitForSingleObject(reader.StartedEvent(), 5000), WAIT_OBJECT_0);
+    // The reading pauses while the rest waits in the pipe.
+    const auto reader = BoundedReader(pipe, program);
     EXPECT_TRUE(Write(pipe.Writer, "first "));
     Sleep(100);
     EXPECT_TRUE(Write(pipe.Writer, "and last"));
     SetEvent(program.Ended.Get());
-    EXPECT_EQ(TakeToTheEnd(reader), "first and last");
+    EXPECT_EQ(TakeToTheEnd(*reader), "first and last");
     EXPECT_FALSE(Write(pipe.Writer, "late")) << "the pipe is still open";
 }
 
 TEST(PipeReader, ProgramsEndReadsNoMoreThanThePipesBufferHolds)
 {
     TTestPipe pipe = NewTestPipe();
-    ASSERT_TRUE(pipe.Writer.IsOpen());
-    ASSERT_TRUE(pipe.ReadEnd.IsOpen());
     TStandInProgram program;
-    // The bound lets one read in. A descendant's write of 4 MB is going on when the program ends: all
-    // but what the first read took of it is still to come, and only the pipe's 16384 bytes of it are
-    // read after the end.
-    TPipeReader reader(std::move(pipe.ReadEnd), 4, 16384, program.Start());
-    ASSERT_EQ(WaitForSingleObject(reader.StartedEvent(), 5000), WAIT_OBJECT_0);
+    // A descendant's write of 4 MB is going on when the program ends: all but what the first read
+    // took of it is still to come, and only the pipe's 16384 bytes of it are read after the end.
+    const auto reader = BoundedReader(pipe, program);
     std::thread descendant([&] { Write(pipe.Writer, std::string(4'000'000, 'd')); });
     Sleep(300);
     SetEvent(program.Ended.Get());
-    const std::string read = TakeToTheEnd(reader);
+    const std::string read = TakeToTheEnd(*reader);
     descendant.join();
     EXPECT_LE(read.size(), 1024u * 1024 + 16384);
     EXPECT_FALSE(Write(pipe.Writer, "late")) << "the pipe is still open";

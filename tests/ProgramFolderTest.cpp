@@ -1,6 +1,7 @@
 // The running program's path and folder, as a real program copied into a folder of the test gives them.
 #include "CaseTables.h"
 #include "TempFolder.h"
+#include "WineStart.h"
 #include "u_FileSystem.h"
 #include "u_Handle.h"
 #include "u_ProgramFolder.h"
@@ -46,8 +47,10 @@ TEST_P(ProgramFolderTable, ProgramGivesItsOwnPathWhereverItIs)
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started{};
-    ASSERT_TRUE(CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                               nullptr, nullptr, &startup, &started));
+    ASSERT_TRUE(WineStart::CreateRetrying("a copy of the test child", [&] {
+        return CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                              &started) != FALSE;
+    }));
     const THandle process(started.hProcess);
     const THandle thread(started.hThread);
     ASSERT_EQ(WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0);

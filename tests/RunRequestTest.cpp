@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <utility>
+#include <vector>
 
 #include <windows.h>
+#include <winioctl.h>
 
 namespace {
 
@@ -159,6 +164,12 @@ const TRequestCase RequestCases[] = {
     {"UnpackOutputPhysicalDrive", 0, L"dbRoot.v5", L"\\\\.\\PhysicalDrive0", L"", L"", 0, Expect::Message, NoOutFolder},
     {"UnpackOutputGlobalRoot", 0, L"dbRoot.v5", L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1", L"", L"", 0,
      Expect::Message, NoOutFolder},
+    {"UnpackOutputVolumeDevice", 0, L"dbRoot.v5", L"\\\\.\\Z:", L"", L"", 0, Expect::Message, NoOutFolder},
+    {"UnpackOutputLiteralVolume", 0, L"dbRoot.v5", L"\\\\?\\Z:", L"", L"", 0, Expect::Message, NoOutFolder},
+    {"UnpackOutputVolumeDeviceSlashes", 0, L"dbRoot.v5", L"//./z:", L"", L"", 0, Expect::Message, NoOutFolder},
+    {"PackInputVolumeDevice", 1, L"", L"", L"\\\\.\\C:", L"new.v5", 0, Expect::Message, NoComponents},
+    {"UnpackOutputVolumeRootIsAFolder", 0, L"dbRoot.v5", L"\\\\?\\Z:\\", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 \\\\?\\Z:\\"},
     {"PackOutputNul", 1, L"", L"", L"components", L"NUL", 0, Expect::Message, NoOutFile},
     {"PackOutputConWithExtension", 1, L"", L"", L"components", L"con.bin", 0, Expect::Message, NoOutFile},
     {"PackOutputLpt1Xml", 1, L"", L"", L"components", L"D:\\x\\LPT1.xml", 0, Expect::Message, NoOutFile},
@@ -179,6 +190,18 @@ const TRequestCase RequestCases[] = {
      Expect::Message, NoOutFile},
     {"PackOutputLiteralInInputFolder", 1, L"", L"", L"components", L"\\\\?\\{app}components\\x.bin", 0,
      Expect::Message, NoOutFile},
+    // However it is spelt: trailing dots and blanks name the folder itself, and an output whose
+    // folders don't exist yet lies where the nearest existing one does.
+    {"PackOutputTrailingDotFolder", 1, L"", L"", L"components", L"components.\\c1", 0, Expect::Message, NoOutFile},
+    {"PackOutputIsTrailingDotFolder", 1, L"", L"", L"components", L"components.", 0, Expect::Message, NoOutFile},
+    {"PackOutputIsTrailingDotsAndBlanks", 1, L"", L"", L"components", L"{app}components. . ", 0, Expect::Message,
+     NoOutFile},
+    {"PackInputTrailingDotOutputInside", 1, L"", L"", L"components.", L"components\\p.bin", 0, Expect::Message,
+     NoOutFile},
+    {"PackOutputInNewFoldersInInput", 1, L"", L"", L"components", L"components.\\new\\deeper\\p.bin", 0,
+     Expect::Message, NoOutFile},
+    {"PackOutputInNewFolderBesideInput", 1, L"", L"", L"components", L"components2\\p.bin", 0, Expect::Params,
+     L"pack --xml {app}components\\ {app}components2\\p.bin"},
     {"PackOutputBesideInputFolder", 1, L"", L"", L"components", L"components.bin", 0, Expect::Params,
      L"pack --xml {app}components\\ {app}components.bin"},
     // An alternate stream is no packer file and no folder.
@@ -187,6 +210,12 @@ const TRequestCase RequestCases[] = {
     {"PackOutputStream", 1, L"", L"", L"components", L"packed.bin:meta", 0, Expect::Message, NoOutFile},
     {"PackOutputStreamAfterDrive", 1, L"", L"", L"components", L"D:\\packed.bin::$DATA", 0, Expect::Message, NoOutFile},
     {"PackInputStream", 1, L"", L"", L"components:x", L"new.v5", 0, Expect::Message, NoComponents},
+    // Only a letter makes a drive: a colon after anything else opens a stream.
+    {"UnpackOutputColonAfterDigit", 0, L"dbRoot.v5", L"1:out", L"", L"", 0, Expect::Message, NoOutFolder},
+    {"PackOutputColonAfterDigit", 1, L"", L"", L"components", L"1:packed.bin", 0, Expect::Message, NoOutFile},
+    {"UnpackOutputColonAfterSymbol", 0, L"dbRoot.v5", L"_:out", L"", L"", 0, Expect::Message, NoOutFolder},
+    {"UnpackOutputLiteralColonAfterDigit", 0, L"dbRoot.v5", L"\\\\?\\1:out", L"", L"", 0, Expect::Message,
+     NoOutFolder},
     {"PackOutputDriveRelative", 1, L"", L"", L"components", L"Z:packed.bin", 0, Expect::Params,
      L"pack --xml {app}components\\ Z:\\packed.bin"},
     // A "\\?\" path is literal: passed on as it stands.
@@ -199,6 +228,23 @@ const TRequestCase RequestCases[] = {
      L"unpack {app}dbRoot.v5 {app}out\\"},
     {"PackTrimsUnicodeWhiteSpace", 1, L"", L"", L"\u2028components\u205f", L"\u1680new.v5\u0085", 0, Expect::Params,
      L"pack --xml {app}components\\ {app}new.v5"},
+    // Format characters (zero-width, direction marks, the byte order mark, the soft hyphen, tags)
+    // show as nothing: at a field's ends they go, inside a name they stay.
+    {"TrimsZeroWidthAndByteOrderMark", 0, L"\u200bdbRoot.v5\ufeff", L"out\u200b", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 {app}out\\"},
+    {"TrimsDirectionMarks", 0, L"\u200e\u202edbRoot.v5\u200f", L"\ufeffout\u2060\u00ad", L"", L"", 0,
+     Expect::Params, L"unpack {app}dbRoot.v5 {app}out\\"},
+    {"TrimsFormatMixedWithSpaces", 1, L"", L"", L" \u200d components\u00a0\u2061 ", L"\u2066new.v5 \u2069", 0,
+     Expect::Params, L"pack --xml {app}components\\ {app}new.v5"},
+    {"TrimsTagsBeyondThePlane", 0, L"dbRoot.v5\U000E0041\U000E007F", L"\U000E0001out", L"", L"", 0,
+     Expect::Params, L"unpack {app}dbRoot.v5 {app}out\\"},
+    {"TrimsInsideQuotes", 0, L"\"\u200bdbRoot.v5\"", L"out", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 {app}out\\"},
+    {"KeepsFormatInsideAName", 0, L"dbRoot.v5", L"o\u200but", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 {app}o\u200but\\"},
+    {"KeepsCharactersBeyondThePlane", 0, L"dbRoot.v5", L"out\U0001F600", L"", L"", 0, Expect::Params,
+     L"unpack {app}dbRoot.v5 {app}out\U0001F600\\"},
+    {"OnlyFormatIsAnEmptyField", 0, L"\u200b\ufeff", L"out", L"", L"", 0, Expect::Message, NoInput},
     // The type is decided before any field is looked at; unknown pages and types are internal errors.
     {"PackNoTypeSelected", 1, L"", L"", L"", L"", -1, Expect::Assertion, nullptr},
     {"PackTypeOutOfRange", 1, L"", L"", L"components", L"new.v5", 2, Expect::Assertion, nullptr},
@@ -296,6 +342,111 @@ TEST_F(RunRequestTest, PathsOverTheOldLengthLimit)
 
     const TRunOutcome missing = DecideRun({App, 0, deep + L"other.v5", L"out", L"", L"", 0});
     ASSERT_TRUE(std::holds_alternative<TUserMessage>(missing));
+}
+
+// A junction at link to target, made as "mklink /J" makes one; false where the file system has none.
+bool MakeJunction(const std::wstring& link, const std::wstring& target)
+{
+    if (!CreateDirectoryW(link.c_str(), nullptr))
+        return false;
+    const HANDLE folder = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (folder == INVALID_HANDLE_VALUE)
+        return false;
+    const std::wstring substitute = L"\\??\\" + target;
+    const std::wstring& print = target;
+    // REPARSE_DATA_BUFFER's mount point form: tag, lengths, then both names with their NULs.
+    std::vector<unsigned char> data(8 + 8 + (substitute.size() + print.size() + 2) * sizeof(wchar_t));
+    auto put16 = [&data](size_t at, size_t value) {
+        data[at] = static_cast<unsigned char>(value & 0xff);
+        data[at + 1] = static_cast<unsigned char>(value >> 8);
+    };
+    const ULONG tag = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(data.data(), &tag, sizeof(tag));
+    put16(4, data.size() - 8);
+    put16(8, 0);
+    put16(10, substitute.size() * sizeof(wchar_t));
+    put16(12, (substitute.size() + 1) * sizeof(wchar_t));
+    put16(14, print.size() * sizeof(wchar_t));
+    std::memcpy(data.data() + 16, substitute.c_str(), (substitute.size() + 1) * sizeof(wchar_t));
+    std::memcpy(data.data() + 16 + (substitute.size() + 1) * sizeof(wchar_t), print.c_str(),
+                (print.size() + 1) * sizeof(wchar_t));
+    DWORD returned = 0;
+    const bool made = DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, data.data(), static_cast<DWORD>(data.size()),
+                                      nullptr, 0, &returned, nullptr) != FALSE;
+    CloseHandle(folder);
+    if (!made)
+        RemoveDirectoryW(link.c_str());
+    return made;
+}
+
+// A free drive letter mapped onto folder, as "subst" maps one, and gone with the object.
+class TMappedDrive {
+public:
+    explicit TMappedDrive(const std::wstring& folder)
+    {
+        for (wchar_t letter = L'P'; letter <= L'Y' && FDrive.empty(); ++letter) {
+            const std::wstring drive{letter, L':'};
+            wchar_t target[MAX_PATH];
+            if (QueryDosDeviceW(drive.c_str(), target, MAX_PATH) == 0 &&
+                DefineDosDeviceW(0, drive.c_str(), folder.c_str()) &&
+                GetFileAttributesW((drive + L"\\").c_str()) != INVALID_FILE_ATTRIBUTES)
+                FDrive = drive;
+        }
+    }
+    ~TMappedDrive()
+    {
+        if (!FDrive.empty())
+            DefineDosDeviceW(DDD_REMOVE_DEFINITION, FDrive.c_str(), nullptr);
+    }
+    TMappedDrive(const TMappedDrive&) = delete;
+    TMappedDrive& operator=(const TMappedDrive&) = delete;
+
+    // "X:", or empty where no letter could be mapped.
+    const std::wstring& Drive() const noexcept { return FDrive; }
+
+private:
+    std::wstring FDrive;
+};
+
+// Every other name of the input folder that the file system has: its short name, a junction to it,
+// a drive letter mapped onto it. The tool must never get one of them as a place to write, nor the
+// folder itself by them.
+TEST_F(RunRequestTest, InputFolderByAnyOtherName)
+{
+    const std::wstring components = App + L"components";
+    CreateFolders(components + L"\\deep");
+    WriteFileBytes(components + L"\\c1", "component");
+    std::vector<std::pair<std::string, std::wstring>> names; // how it is named, and the name
+    wchar_t shortName[MAX_PATH];
+    const DWORD shortLength = GetShortPathNameW(components.c_str(), shortName, MAX_PATH);
+    if (shortLength > 0 && shortLength < MAX_PATH && components != shortName)
+        names.emplace_back("short name", shortName);
+    if (MakeJunction(App + L"link", components))
+        names.emplace_back("junction", App + L"link");
+    if (MakeJunction(App + L"deeplink", components + L"\\deep"))
+        names.emplace_back("junction to a folder inside", App + L"deeplink");
+    const TMappedDrive mapped(components);
+    if (!mapped.Drive().empty())
+        names.emplace_back("mapped drive", mapped.Drive() + L"\\");
+    names.emplace_back("trailing dot", components + L".");
+    for (const auto& [kind, name] : names) {
+        for (const std::wstring& output : {name + L"\\c1", name + L"\\new\\p.bin", name}) {
+            const TRunOutcome outcome = DecideRun({App, 1, L"", L"", L"components", output, 0});
+            ASSERT_TRUE(std::holds_alternative<TUserMessage>(outcome)) << kind << ": " << output;
+            EXPECT_EQ(std::get<TUserMessage>(outcome).Text, NoOutFile);
+            EXPECT_EQ(std::get<TUserMessage>(outcome).Field, TRequestField::PackOutput);
+        }
+        if (kind == "junction to a folder inside")
+            continue;
+        const TRunOutcome reverse = DecideRun({App, 1, L"", L"", name, L"components\\p.bin", 0});
+        ASSERT_TRUE(std::holds_alternative<TUserMessage>(reverse)) << kind << " as the input";
+        EXPECT_EQ(std::get<TUserMessage>(reverse).Text, NoOutFile);
+    }
+    for (const auto& [kind, name] : names)
+        std::cout << "  the input folder by its " << kind << "\n";
+    RemoveDirectoryW((App + L"link").c_str());
+    RemoveDirectoryW((App + L"deeplink").c_str());
 }
 
 TEST(ResolvePaths, FolderAndFileAgainstProgramFolder)

@@ -7,6 +7,7 @@
 #include "vcl_FindDialog.h"
 #include "vcl_Form.h"
 #include "vcl_Label.h"
+#include "vcl_Memo.h"
 #include "vcl_Window.h"
 
 #include <gtest/gtest.h>
@@ -208,7 +209,7 @@ const TFormDescription OneMemoForm{L"No dialog list", 200, 100, L"Tahoma", -11, 
 // and goes with the form.
 class TOwnerlessForm : public TForm {
 public:
-    TOwnerlessForm() : TForm(OneMemoForm, L"", {}) {}
+    TOwnerlessForm() : TForm(OneMemoForm, L"", {}, {ControlFactory<TMemo>(TControlKind::Memo)}) {}
     TFindDialog FindDialog{TControlOwner{}.ModelessDialogs};
 };
 

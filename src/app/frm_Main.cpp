@@ -8,41 +8,7 @@
 
 namespace {
 
-const wchar_t ClosingCaption[] = L"Pellwick (closes when the packer tool has finished)";
 const wchar_t LogFileName[] = L"Pellwick.log.txt";
-
-// Marks a run as going on, with Run disabled, until the scope ends, however it ends. The focus that
-// Run held moves on meanwhile, and comes back unless the user put it elsewhere. The log shows the
-// run's end before Run can be pressed again: the exit line is painted at once, not on the next redraw.
-class TRunInProgress {
-public:
-    TRunInProgress(bool& running, TForm& form, TControl& runButton, TMemo& log)
-        : FRunning(running), FForm(form), FRunButton(runButton), FLog(log),
-          FHadFocus(form.FocusedWindow() == runButton.Handle())
-    {
-        FRunning = true;
-        FRunButton.SetEnabled(false);
-        FMovedTo = FForm.FocusedWindow();
-    }
-    TRunInProgress(const TRunInProgress&) = delete;
-    TRunInProgress& operator=(const TRunInProgress&) = delete;
-    ~TRunInProgress()
-    {
-        FLog.Update();
-        FRunButton.SetEnabled(true);
-        if (FHadFocus && FForm.FocusedWindow() == FMovedTo)
-            FForm.FocusControl(FRunButton);
-        FRunning = false;
-    }
-
-private:
-    bool& FRunning;
-    TForm& FForm;
-    TControl& FRunButton;
-    TMemo& FLog;
-    bool FHadFocus;
-    HWND FMovedTo = nullptr;
-};
 
 // The controls' boxes carry the program's name, and their modeless dialogs go on the application's list.
 TControlOwner ControlOwner()
@@ -55,7 +21,8 @@ TControlOwner ControlOwner()
 } // namespace
 
 TfrmMain::TfrmMain()
-    : TForm(MainFormDescription, Application().ExeFolder(), ControlOwner()), pgc1(Find<TPageControl>(L"pgc1")),
+    : TForm(MainFormDescription, Application().ExeFolder(), ControlOwner(), {ControlFactory<TMemo>(TControlKind::Memo)}),
+      pgc1(Find<TPageControl>(L"pgc1")),
       tsUnpack(Find<TTabSheet>(L"tsUnpack")), lbl1(Find<TLabel>(L"lbl1")), edtOpenFileUnpack(Find<TAdvFileNameEdit>(L"edtOpenFileUnpack")),
       lbl2(Find<TLabel>(L"lbl2")), diredtUnpack(Find<TAdvDirectoryEdit>(L"diredtUnpack")),
       tsPack(Find<TTabSheet>(L"tsPack")), lbl4(Find<TLabel>(L"lbl4")),
@@ -63,7 +30,8 @@ TfrmMain::TfrmMain()
       cbbType(Find<TComboBox>(L"cbbType")), lbl3(Find<TLabel>(L"lbl3")),
       edtOutFilePack(Find<TAdvFileNameEdit>(L"edtOutFilePack")), mmoLog(Find<TMemo>(L"mmoLog")),
       btnClearLog(Find<TButton>(L"btnClearLog")), btnRun(Find<TButton>(L"btnRun")), btnExit(Find<TButton>(L"btnExit")),
-      FTaskbar(Handle()), FLogCommands(mmoLog, Handle(), ControlOwner(), [this] { return LogSaveTarget(); })
+      FSession(*this, btnRun, btnExit, mmoLog),
+      FLogCommands(mmoLog, Handle(), ControlOwner(), [this] { return LogSaveTarget(); })
 {
     OnCreate = [this](TObject& sender) { FormCreate(sender); };
     OnActivate = [this](TObject& sender) { FormActivate(sender); };
@@ -83,22 +51,17 @@ void TfrmMain::FormCreate(TObject&)
     pgc1.SetActivePageIndex(0);
     cbbType.SetItemIndex(0);
     FocusControl(edtOpenFileUnpack);
-    CreateRunner();
-}
-
-void TfrmMain::FormActivate(TObject&)
-{
-    FTaskbar.Attended();
-}
-
-void TfrmMain::CreateRunner()
-{
-    FRunner = TConsoleAppRunner::Create(
+    FRunner = std::make_unique<TConsoleAppRunner>(
         false,
         [this](TConsoleAppRunner& sender, const std::wstring& text, TOutputKind kind) {
             return AppendLog(sender, text, kind);
         },
         [this](TConsoleAppRunner& sender) { return KeepRunning(sender); });
+}
+
+void TfrmMain::FormActivate(TObject&)
+{
+    FSession.Attended();
 }
 
 TRunRequest TfrmMain::CurrentRequest() const
@@ -119,7 +82,7 @@ TDialogStart TfrmMain::LogSaveTarget() const
 void TfrmMain::btnRunClick(TObject&)
 {
     // A click can still reach the disabled button (a BM_CLICK posted to it): one run at a time.
-    if (FRunning)
+    if (FSession.Running())
         return;
     const TRunOutcome outcome = DecideRun(CurrentRequest());
     if (const auto* message = std::get_if<TUserMessage>(&outcome)) {
@@ -128,28 +91,7 @@ void TfrmMain::btnRunClick(TObject&)
             FocusControl(*field);
         return;
     }
-    // The window opened without a runner when it could not be made at start: try once more.
-    if (!FRunner)
-        CreateRunner();
-
-    const unsigned long exitCode = RunTool(std::get<TToolCommand>(outcome));
-    // The end of a run shows on the taskbar button, where a user who went elsewhere meanwhile sees it.
-    if (exitCode != 0)
-        FTaskbar.SetState(TTaskbarProgress::TState::Error);
-    if (GetForegroundWindow() != Handle())
-        FTaskbar.Flash();
-    if (FLogOverflowed)
-        throw Exception(L"Text exceeds memo capacity");
-}
-
-unsigned long TfrmMain::RunTool(const TToolCommand& command)
-{
-    mmoLog.Clear();
-    FLogOverflowed = false;
-    // Disabled Run keeps the user from starting a second run inside this one.
-    const TRunInProgress running(FRunning, *this, btnRun, mmoLog);
-    const TBusyOnTaskbar busy(FTaskbar);
-    return FRunner->Run(command.ToolPath, command.Params, FAppDir);
+    FSession.Run(*FRunner, std::get<TToolCommand>(outcome), FAppDir);
 }
 
 const TControl* TfrmMain::FieldControl(TRequestField field) const
@@ -181,19 +123,13 @@ void TfrmMain::btnExitClick(TObject&)
 
 void TfrmMain::Close()
 {
-    if (FRunning) {
-        SetWindowTextW(Handle(), ClosingCaption);
-        btnExit.SetEnabled(false);
-    }
+    FSession.Closing();
     TForm::Close();
 }
 
 bool TfrmMain::AppendLog(TConsoleAppRunner&, const std::wstring& Text, TOutputKind Kind)
 {
-    // Reported once the run is over; a Clear Log meanwhile makes room, but the loss stands.
-    const bool taken = mmoLog.Append(Text, Kind);
-    FLogOverflowed = FLogOverflowed || !taken;
-    return taken;
+    return FSession.Append(Text, Kind);
 }
 
 LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)

@@ -2,6 +2,7 @@
 
 #include "u_ConsoleAppRunner.h"
 #include "u_RunRequest.h"
+#include "u_RunSession.h"
 #include "vcl_BrowseEdit.h"
 #include "vcl_Button.h"
 #include "vcl_ComboBox.h"
@@ -11,7 +12,6 @@
 #include "u_LogCommands.h"
 #include "vcl_Form.h"
 #include "vcl_Memo.h"
-#include "vcl_Taskbar.h"
 
 #include <memory>
 #include <string>
@@ -47,7 +47,10 @@ public:
 
     // While a run goes on, closing is noted and waits for the packer tool to finish.
     void Close() override;
-    const TTaskbarProgress& Taskbar() const noexcept { return FTaskbar; }
+    const TTaskbarProgress& Taskbar() const noexcept { return FSession.Taskbar(); }
+    // Runs go through this runner from now on, in place of the window's own: a stand-in where a
+    // run needs no program.
+    void UseRunner(std::unique_ptr<IConsoleAppRunner> runner) { FRunner = std::move(runner); }
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -58,17 +61,11 @@ private:
     TDialogStart LogSaveTarget() const;
     // The field that a message of the Run request is about, if any.
     const TControl* FieldControl(TRequestField field) const;
-    // Runs the packer tool with Run disabled and the taskbar button busy; returns its exit code.
-    unsigned long RunTool(const TToolCommand& command);
-    void CreateRunner();
     bool AppendLog(TConsoleAppRunner& Sender, const std::wstring& Text, TOutputKind Kind);
     bool KeepRunning(TConsoleAppRunner& Sender);
 
     std::wstring FAppDir;
     std::unique_ptr<IConsoleAppRunner> FRunner;
-    TTaskbarProgress FTaskbar;
+    TRunSession FSession;
     TLogCommands FLogCommands;
-    bool FRunning = false;
-    // The log was full during the run: it dropped some of the tool's output.
-    bool FLogOverflowed = false;
 };

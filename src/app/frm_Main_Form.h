@@ -1,5 +1,6 @@
 #pragma once
 
+#include "u_AppTitle.h"
 #include "vcl_FormDescription.h"
 
 namespace MainFormLayout {
@@ -32,5 +33,5 @@ inline constexpr TControlDescription Controls[] = {
 } // namespace MainFormLayout
 
 // The main window's layout.
-inline constexpr TFormDescription MainFormDescription{L"Pellwick", 559, 316, L"Tahoma", -11,
+inline constexpr TFormDescription MainFormDescription{AppTitle, 559, 316, L"Tahoma", -11,
                                                       MainFormLayout::Controls};

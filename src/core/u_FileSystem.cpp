@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 DWORD Attributes(const std::wstring& path)
@@ -13,12 +16,18 @@ DWORD Attributes(const std::wstring& path)
     return GetFileAttributesW(path.size() < MAX_PATH ? path.c_str() : ExtendedLengthPath(path).c_str());
 }
 
+// A handle that reads nothing and lets everyone else read, write and delete: a folder opens too.
+THandle OpenForFacts(const std::wstring& path)
+{
+    return THandle(CreateFileW(path.size() < MAX_PATH ? path.c_str() : ExtendedLengthPath(path).c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
 // A device answers for attributes as a file does: only a handle tells a file on a disk from it.
 bool IsDiskFile(const std::wstring& path)
 {
-    const THandle file(CreateFileW(path.size() < MAX_PATH ? path.c_str() : ExtendedLengthPath(path).c_str(), 0,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const THandle file = OpenForFacts(path);
     return file.IsOpen() && GetFileType(file.Get()) == FILE_TYPE_DISK;
 }
 
@@ -43,4 +52,44 @@ bool FolderExists(const std::wstring& path)
 {
     const DWORD attributes = Attributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<TFileIdentity> FileIdentity(const std::wstring& path)
+{
+    const THandle file = OpenForFacts(path);
+    if (!file.IsOpen() || GetFileType(file.Get()) != FILE_TYPE_DISK)
+        return std::nullopt;
+    TFileIdentity identity;
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandleEx(file.Get(), FileIdInfo, &id, sizeof(id))) {
+        identity.Volume = id.VolumeSerialNumber;
+        static_assert(sizeof(id.FileId) == sizeof(identity.Id));
+        std::memcpy(identity.Id.data(), &id.FileId, sizeof(identity.Id));
+        return identity;
+    }
+    // File systems and systems older than the 128-bit IDs give the volume's serial and a 64-bit index.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.Get(), &info))
+        return std::nullopt;
+    identity.Volume = info.dwVolumeSerialNumber;
+    const unsigned long long index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    std::memcpy(identity.Id.data(), &index, sizeof(index));
+    return identity;
+}
+
+std::wstring FinalPath(const std::wstring& path)
+{
+    const THandle file = OpenForFacts(path);
+    if (!file.IsOpen())
+        return {};
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return {};
+        if (length < buffer.size())
+            return std::wstring(buffer.data(), length);
+        buffer.resize(length + 1);
+    }
 }

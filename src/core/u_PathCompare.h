@@ -3,6 +3,10 @@
 #include <string>
 
 // Whether path is folder itself or lies anywhere below it, both resolved as the packer tool's
-// arguments are. Letters compare as the file system compares names, without regard to case; a
-// "\\?\" or "\\.\" form of a drive or UNC path is the same path as the plain one. folder ends in "\".
+// arguments are. Decided by what the file system says the folders are, whatever their spelling: a
+// short name, trailing dots or blanks, a link or a junction, another drive letter mapped onto the
+// folder. Where path's folders don't exist yet, the nearest existing one above them counts; where
+// folder doesn't exist, only the spelling counts, letters compared as the file system compares
+// names, without regard to case, a "\\?\" or "\\.\" form of a drive or UNC path the same as the
+// plain one. folder ends in "\".
 bool IsInFolder(const std::wstring& path, const std::wstring& folder);

@@ -17,13 +17,20 @@ const wchar_t NoUnpackOutput[] = L"Please, set output folder first!";
 const wchar_t NoPackInput[] = L"Please, set folder with components first!";
 const wchar_t NoPackOutput[] = L"Please, set output file name first!";
 
+bool IsDriveLetter(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
+
 // A colon past the drive's ("C:", or "C:" after "\\?\") opens an alternate stream of a file, which
-// holds no packer file and no components.
+// holds no packer file and no components. Only a letter makes a drive: "1:out" is a stream.
 bool HasStreamColon(const std::wstring& path)
 {
     const size_t drive = path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\") ? 5 : 1;
     const size_t colon = path.find(L':');
-    return colon != std::wstring::npos && (colon != drive || path.find(L':', colon + 1) != std::wstring::npos);
+    if (colon == std::wstring::npos)
+        return false;
+    return colon != drive || !IsDriveLetter(path[drive - 1]) || path.find(L':', colon + 1) != std::wstring::npos;
 }
 
 // A file field that ends where a file's name would begin names a folder or a drive, never a file.
@@ -37,7 +44,8 @@ bool NamesAFile(const std::wstring& path)
 std::wstring FolderOfField(const std::wstring& appDir, const std::wstring& text)
 {
     const std::wstring typed = FieldPath(text);
-    if (typed.empty() || HasStreamColon(typed))
+    // Before the "\" that makes a folder of it: "\\.\Z:" is the volume, "\\.\Z:\" its root folder.
+    if (typed.empty() || HasStreamColon(typed) || NamesDevice(typed))
         return {};
     std::wstring folder = ResolveFolder(appDir, typed);
     return NamesDevice(folder) ? std::wstring() : folder;

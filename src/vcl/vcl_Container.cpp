@@ -19,15 +19,31 @@ void TContainer::CreateContainerHandle(const TCreateContext& context, const wcha
 
 LRESULT TContainer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // What the container's own windows report is its own; the form routes what other controls on it
+    // (a page's fields) report.
     switch (message) {
     case WM_COMMAND:
+        if (const auto from = reinterpret_cast<HWND>(lParam); from && OwnsWindow(from)) {
+            Command(from, HIWORD(wParam));
+            return 0;
+        }
+        break;
     case WM_NOTIFY:
+        if (const auto& header = *reinterpret_cast<const NMHDR*>(lParam); OwnsWindow(header.hwndFrom))
+            return Notify(header);
+        break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORLISTBOX:
-        return SendMessageW(GetAncestor(Handle(), GA_ROOT), message, wParam, lParam);
+        if (const auto from = reinterpret_cast<HWND>(lParam); OwnsWindow(from)) {
+            if (const HBRUSH brush = ControlColor(from, reinterpret_cast<HDC>(wParam)))
+                return reinterpret_cast<LRESULT>(brush);
+            return DefWindowProcW(Handle(), message, wParam, lParam);
+        }
+        break;
     default:
         return TControl::HandleMessage(message, wParam, lParam);
     }
+    return SendMessageW(GetAncestor(Handle(), GA_ROOT), message, wParam, lParam);
 }

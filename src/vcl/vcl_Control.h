@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -65,6 +67,21 @@ private:
     UINT FCreatedDpi;
     SIZE FParentAtCreation;
 };
+
+// Makes the control of a row whose kind the toolkit does not make itself (the log view); the program
+// hands the form one for each such kind it describes.
+struct TControlFactory {
+    TControlKind Kind;
+    std::function<std::unique_ptr<TControl>(const TControlDescription& row, const TCreateContext& context)> Make;
+};
+
+template <class T>
+TControlFactory ControlFactory(TControlKind kind)
+{
+    return {kind, [](const TControlDescription& row, const TCreateContext& context) -> std::unique_ptr<TControl> {
+                return std::make_unique<T>(row, context);
+            }};
+}
 
 // A child window of a control, in the form's font; nullptr when the system could not make it.
 HWND CreateChildWindow(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, const RECT& r,

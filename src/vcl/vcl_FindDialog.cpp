@@ -69,7 +69,11 @@ void TFindDialog::Close()
 
 std::optional<TTextSearch> TFindDialog::Request(LPARAM lParam)
 {
-    const auto& request = *reinterpret_cast<const FINDREPLACEW*>(lParam);
+    // Any process can post the registered message: only the dialog's own request, while it is open,
+    // is read.
+    if (!FDialog || lParam != reinterpret_cast<LPARAM>(&FRequest->Fields))
+        return std::nullopt;
+    const FINDREPLACEW& request = FRequest->Fields;
     if (request.Flags & FR_DIALOGTERM) {
         // The dialog is on its way out by itself.
         FDialogs.Remove(FDialog);

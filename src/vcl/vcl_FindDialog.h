@@ -26,7 +26,8 @@ public:
     void Close();
     HWND Handle() const noexcept { return FDialog; }
 
-    // The search that a message of the dialog asks for; nothing when it tells of the dialog closing.
+    // The search that a message of the dialog asks for; nothing when it tells of the dialog closing,
+    // or when it carries anything but the open dialog's own request (another process posted it).
     std::optional<TTextSearch> Request(LPARAM lParam);
     // The search that the open dialog shows now, as its Find Next would ask it; nothing while it is
     // closed.

@@ -2,8 +2,8 @@
 
 #include "vcl_BrowseEdit.h"
 #include "vcl_ComboBox.h"
+#include "vcl_DroppedFile.h"
 #include "vcl_Label.h"
-#include "vcl_Memo.h"
 #include "vcl_PageControl.h"
 #include "vcl_TabOrder.h"
 #include "u_TextCodec.h"
@@ -13,7 +13,9 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -66,7 +68,8 @@ std::wstring TForm::NoSuchControl(const wchar_t* name, const char* finder)
     return L"The form has no control \"" + std::wstring(name) + L"\" of the class " + WantedClass(finder);
 }
 
-TForm::TForm(const TFormDescription& description, std::wstring baseFolder, TControlOwner owner)
+TForm::TForm(const TFormDescription& description, std::wstring baseFolder, TControlOwner owner,
+             const std::vector<TControlFactory>& factories)
     : FBaseFolder(std::move(baseFolder)), FOwner(std::move(owner)), FDesignClientWidth(description.ClientWidth),
       FDesignClientHeight(description.ClientHeight), FFontName(description.FontName), FFontHeight(description.FontHeight)
 {
@@ -86,7 +89,7 @@ TForm::TForm(const TFormDescription& description, std::wstring baseFolder, TCont
     SetWindowPos(window, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     DragAcceptFiles(window, TRUE);
     MakeFont();
-    CreateControls(description);
+    CreateControls(description, factories);
 }
 
 void TForm::MakeFont()
@@ -124,7 +127,7 @@ TForm::~TForm()
     DestroyHandle();
 }
 
-void TForm::CreateControls(const TFormDescription& description)
+void TForm::CreateControls(const TFormDescription& description, const std::vector<TControlFactory>& factories)
 {
     std::map<std::wstring, TControl*> byName;
     for (const TControlDescription& row : description.Controls) {
@@ -133,6 +136,8 @@ void TForm::CreateControls(const TFormDescription& description)
                                      FirstControlId + static_cast<int>(FControls.size()), FDpi, FFont.Get(),
                                      FBaseFolder, FOwner};
         std::unique_ptr<TControl> control;
+        const auto factory = std::find_if(factories.begin(), factories.end(),
+                                          [&row](const TControlFactory& f) { return f.Kind == row.Kind; });
         switch (row.Kind) {
         case TControlKind::PageControl:
             control = std::make_unique<TPageControl>(row, context);
@@ -153,7 +158,8 @@ void TForm::CreateControls(const TFormDescription& description)
             control = std::make_unique<TComboBox>(row, context);
             break;
         case TControlKind::Memo:
-            control = std::make_unique<TMemo>(row, context);
+            Assert(factory != factories.end(), L"No factory for the control " + std::wstring(row.Name));
+            control = factory->Make(row, context);
             break;
         case TControlKind::Button:
             control = std::make_unique<TButton>(row, context);
@@ -264,8 +270,10 @@ bool TForm::PreTranslateMessage(const MSG& message)
 void TForm::DropFiles(HDROP drop)
 {
     // The path goes to the path field under the point of the drop; the first path of several.
-    POINT point{};
-    DragQueryPoint(drop, &point);
+    const std::optional<TDroppedFile> dropped = TakeDroppedFile(drop);
+    if (!dropped || !dropped->OnClientArea)
+        return;
+    POINT point = dropped->Point;
     HWND target = Handle();
     for (;;) {
         const HWND child = ChildWindowFromPointEx(target, point, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
@@ -274,12 +282,8 @@ void TForm::DropFiles(HDROP drop)
         MapWindowPoints(target, child, &point, 1);
         target = child;
     }
-    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-    std::wstring path(length + 1, L'\0');
-    path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
-    DragFinish(drop);
-    if (auto* field = dynamic_cast<TBrowseEdit*>(FindControl(target)); field && !path.empty()) {
-        field->SetText(path);
+    if (auto* field = dynamic_cast<TBrowseEdit*>(FindControl(target))) {
+        field->SetText(dropped->Path);
         SetFocus(field->InputHandle());
     }
 }

@@ -23,8 +23,10 @@
 class TForm : public TWindowOwner {
 public:
     // baseFolder: the folder that relative paths in the form's fields count from, ending in "\".
-    // owner: what the form's controls get from its owner.
-    TForm(const TFormDescription& description, std::wstring baseFolder, TControlOwner owner);
+    // owner: what the form's controls get from its owner. factories: the makers of the kinds of
+    // control that the toolkit does not make. Raises EAssertionFailed for a row of a kind that none makes.
+    TForm(const TFormDescription& description, std::wstring baseFolder, TControlOwner owner,
+          const std::vector<TControlFactory>& factories = {});
     ~TForm() override;
 
     void Show();
@@ -72,7 +74,7 @@ private:
     static std::wstring NoSuchControl(const wchar_t* name, const char* finder);
     // Runs OnCreate, reporting what it raises. CreateForm calls it once the derived form is whole.
     void DoCreate();
-    void CreateControls(const TFormDescription& description);
+    void CreateControls(const TFormDescription& description, const std::vector<TControlFactory>& factories);
     void StackControls();
     void NameFieldsByLabels(const TFormDescription& description);
     TControl* FindControl(HWND window) const;

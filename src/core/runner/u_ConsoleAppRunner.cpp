@@ -52,12 +52,6 @@ DWORD MillisecondsUntil(Clock::time_point when, Clock::time_point now)
 
 } // namespace
 
-std::unique_ptr<TConsoleAppRunner> TConsoleAppRunner::Create(bool AQuiet, TConsoleOutputEvent AOnOutput,
-                                                             TConsoleIdleEvent AOnIdle)
-{
-    return std::make_unique<TConsoleAppRunner>(AQuiet, std::move(AOnOutput), std::move(AOnIdle));
-}
-
 TConsoleAppRunner::TConsoleAppRunner(bool AQuiet, TConsoleOutputEvent AOnOutput, TConsoleIdleEvent AOnIdle)
     : FQuiet(AQuiet), FOnOutput(std::move(AOnOutput)), FOnIdle(std::move(AOnIdle))
 {

@@ -8,7 +8,6 @@
 
 #include <exception>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -46,8 +45,6 @@ using TConsoleIdleEvent = std::function<bool(TConsoleAppRunner& Sender)>;
 class TConsoleAppRunner final : public IConsoleAppRunner {
 public:
     TConsoleAppRunner(bool AQuiet, TConsoleOutputEvent AOnOutput, TConsoleIdleEvent AOnIdle);
-    static std::unique_ptr<TConsoleAppRunner> Create(bool AQuiet, TConsoleOutputEvent AOnOutput,
-                                                     TConsoleIdleEvent AOnIdle);
 
     // Gives the program's exit code, or 65535 when the idle callback stopped the run; output not yet
     // handed on is then dropped. Raises EConsoleAppRunner when the pipe cannot be made, the program

@@ -6,5 +6,6 @@
 
 void RaiseLastRunnerError(const wchar_t* what, std::wstring_view subject)
 {
-    throw EConsoleAppRunner(what + SystemErrorText(GetLastError(), subject));
+    const DWORD error = GetLastError();
+    throw EConsoleAppRunner(what + SystemErrorText(error, subject), error);
 }

@@ -98,27 +98,30 @@ private:
     bool Keep(const TRead& read, const std::string& buffer);
     void Finish(std::wstring failure = {});
 
-    THandle FPipe;
-    TStart FStart;
-    THandle FProcess;
-    std::exception_ptr FStartFailure;
-    THandle FStarted;
-    THandle FReadEvent;
-    THandle FStopEvent;
-    THandle FRoom;
-    THandle FReady;
+    // Who uses each member: the reading thread (FThread), the owner's thread, or either under FLock.
+    // Fixed once made, read by both: the events' handles, FBound, FPipeSize.
+    THandle FPipe;  // the reading thread's: it reads it, and closes it when the reading ends
+    TStart FStart;  // the reading thread's: called once, first
+    THandle FProcess;                 // set under FLock by the reading thread, read under FLock
+    std::exception_ptr FStartFailure; // under FLock
+    THandle FStarted;   // set by the reading thread, waited for by the owner
+    THandle FReadEvent; // the reading thread's overlapped reads'
+    THandle FStopEvent; // set by the owner, waited for by the reading thread
+    THandle FRoom;      // set and reset under FLock, waited for by the reading thread
+    THandle FReady;     // set and reset under FLock, waited for by the owner
     std::mutex FLock;
-    std::deque<std::string> FQueue;
-    size_t FFrontTaken = 0; // bytes of the oldest block already taken
-    size_t FQueued = 0;
+    std::deque<std::string> FQueue; // under FLock
+    size_t FFrontTaken = 0;         // under FLock: bytes of the oldest block already taken
+    size_t FQueued = 0;             // under FLock
     size_t FBound;
     size_t FPipeSize;
-    // The states of FRoom and FReady, changed under FLock.
+    // The states of FRoom and FReady, under FLock.
     bool FRoomSignalled = true;
     bool FReadySignalled = false;
-    bool FFinished = false;
-    std::atomic<int> FOwnerBusy = 0;
-    std::wstring FFailure;
-    // Last of the members: the thread starts once every other member is made, and uses them all.
+    bool FFinished = false; // under FLock
+    std::atomic<int> FOwnerBusy = 0; // changed by the owner, read by the reading thread
+    std::wstring FFailure;  // under FLock
+    // The owner's; last of the members: the thread starts once every other member is made, and uses
+    // them all.
     std::thread FThread;
 };

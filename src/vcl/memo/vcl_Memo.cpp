@@ -72,7 +72,7 @@ void TMemo::FontChanged(bool redraw)
     FCaretWidth = std::max(1, static_cast<int>(SystemSetting(SPI_GETCARETWIDTH, 1)));
     FWidths.Reset(Handle(), FFont, FAverageCharWidth);
     FLongestWidth = FLastLineWidth = 0;
-    for (size_t line = 0; line < FModel.LineCount(); ++line) {
+    for (size_t line = 0; line < FLog.Text().LineCount(); ++line) {
         FLastLineWidth = FWidths.Width(Line(line));
         FLongestWidth = std::max(FLongestWidth, FLastLineWidth);
     }
@@ -91,14 +91,8 @@ void TMemo::FontChanged(bool redraw)
 
 void TMemo::Clear()
 {
-    const bool hadText = FModel.Length() > 0;
-    {
-        const TTextSave::TChange change(FSave.get());
-        if (FSave)
-            FSave->Clear(FModel);
-        else
-            FModel.Clear();
-    }
+    const bool hadText = FLog.Text().Length() > 0;
+    FLog.Clear();
     FLongestWidth = FLastLineWidth = FGoalX = 0;
     FAnchor = FCaret = {};
     FTopLine = FLeft = 0;
@@ -112,31 +106,28 @@ void TMemo::Clear()
 
 bool TMemo::Append(const std::wstring& text, TOutputKind kind)
 {
-    const size_t length = FModel.Length();
-    const TPosition from = [&] {
-        const TTextSave::TChange change(FSave.get());
-        return FModel.Append(text, kind);
-    }();
+    const size_t length = FLog.Text().Length();
+    const TPosition from = FLog.Append(text, kind);
     // A full log drops the tool's text: nothing to measure or to show.
-    if (from == FModel.End() && FModel.Length() == length)
-        return !FModel.Full();
+    if (from == FLog.Text().End() && FLog.Text().Length() == length)
+        return !FLog.Full();
     // Only the new text is measured: from where it starts on its line, and the lines after it. The
     // horizontal range keeps the width of a line that a lone CR replaced.
-    for (size_t line = from.Line; line < FModel.LineCount(); ++line) {
+    for (size_t line = from.Line; line < FLog.Text().LineCount(); ++line) {
         const size_t column = line == from.Line ? from.Column : 0;
-        FLastLineWidth = FWidths.Extend(column > 0 ? FLastLineWidth : 0, FModel.Line(line).substr(column));
+        FLastLineWidth = FWidths.Extend(column > 0 ? FLastLineWidth : 0, FLog.Text().Line(line).substr(column));
         FLongestWidth = std::max(FLongestWidth, FLastLineWidth);
     }
     // A lone CR that shortens the caret's line moves the caret with it.
-    FAnchor = FModel.InText(FAnchor);
-    FCaret = FModel.InText(FCaret);
+    FAnchor = FLog.Text().InText(FAnchor);
+    FCaret = FLog.Text().InText(FCaret);
     FAccessibility.ReportSelection();
 
     if (FFollowingOutput)
         FTopLine = std::max(0, LineCount() - VisibleLines());
     ScheduleRedraw();
     FAccessibility.TextChanged();
-    return !FModel.Full();
+    return !FLog.Full();
 }
 
 void TMemo::ScheduleRedraw()
@@ -169,13 +160,13 @@ void TMemo::Update()
 
 std::wstring TMemo::SelectedText() const
 {
-    return FModel.Text(std::min(FAnchor, FCaret), std::max(FAnchor, FCaret));
+    return FLog.Text().Text(std::min(FAnchor, FCaret), std::max(FAnchor, FCaret));
 }
 
 void TMemo::Select(TPosition anchor, TPosition caret)
 {
-    FAnchor = FModel.InText(anchor);
-    MoveCaret(FModel.InText(caret), true);
+    FAnchor = FLog.Text().InText(anchor);
+    MoveCaret(FLog.Text().InText(caret), true);
     FAccessibility.ReportSelection();
 }
 
@@ -186,7 +177,7 @@ POINT TMemo::ClientPointOf(TPosition position)
 
 POINT TMemo::PointOf(TPosition position)
 {
-    POINT point = ClientPointOf(FModel.InText(position));
+    POINT point = ClientPointOf(FLog.Text().InText(position));
     ClientToScreen(Handle(), &point);
     return point;
 }
@@ -217,11 +208,11 @@ RECT TMemo::TextRect() const
 void TMemo::ShowRange(TPosition start, TPosition end, bool atTop)
 {
     const size_t line = atTop ? start.Line : end.Line;
-    const int row = static_cast<int>(std::min(line, FModel.LineCount() - 1));
+    const int row = static_cast<int>(std::min(line, FLog.Text().LineCount() - 1));
     // A start out of view across comes to the left edge.
     RECT client{};
     GetClientRect(Handle(), &client);
-    const int x = ColumnX(FModel.InText(start));
+    const int x = ColumnX(FLog.Text().InText(start));
     const int left = x < FLeft || x + FMargin >= FLeft + client.right ? x : FLeft;
     ScrollTo(atTop ? row : row - VisibleLines() + 1, left);
 }
@@ -240,7 +231,7 @@ void TMemo::SetSelectionHighlighted(bool highlighted)
 void TMemo::SelectAll()
 {
     FAnchor = {};
-    MoveCaret(FModel.End(), true);
+    MoveCaret(FLog.Text().End(), true);
 }
 
 void TMemo::CopySelection()
@@ -251,7 +242,7 @@ void TMemo::CopySelection()
     const TPosition to = std::max(FAnchor, FCaret);
     if (from == to)
         return;
-    FClipboardCopy = std::make_unique<TClipboardCopy>(FModel, from, to);
+    FClipboardCopy = std::make_unique<TClipboardCopy>(FLog.Text(), from, to);
     CopyNextPiece();
 }
 
@@ -259,7 +250,7 @@ void TMemo::CopyNextPiece()
 {
     if (!FClipboardCopy)
         return;
-    switch (FClipboardCopy->Next(FModel, Handle())) {
+    switch (FClipboardCopy->Next(FLog.Text(), Handle())) {
     case TTextCopy::TStep::More:
         // A timer's turn comes after input and painting: the window answers between the pieces.
         SetTimer(Handle(), CopyTimer, USER_TIMER_MINIMUM, nullptr);
@@ -368,7 +359,7 @@ TMemo::TPosition TMemo::LineAtGoalX(size_t line)
 
 void TMemo::StepCaret(TTextUnit unit, bool forward, bool extend)
 {
-    if (const auto to = forward ? FModel.Next(FCaret, unit) : FModel.Previous(FCaret, unit))
+    if (const auto to = forward ? FLog.Text().Next(FCaret, unit) : FLog.Text().Previous(FCaret, unit))
         MoveCaret(*to, extend);
 }
 
@@ -379,7 +370,7 @@ void TMemo::SelectWordAt(POINT point)
     if (text.empty())
         return MoveCaret(at, false);
     const size_t under = FWidths.CharacterAt(text, static_cast<int>(point.x) + FLeft - FMargin);
-    const auto [first, last] = FModel.WordAt({at.Line, under});
+    const auto [first, last] = FLog.Text().WordAt({at.Line, under});
     FAnchor = first;
     MoveCaret(last, true);
 }
@@ -480,7 +471,7 @@ void TMemo::KeyDown(WPARAM key)
     const bool extend = KeyIsDown(VK_SHIFT);
     const TPosition from = std::min(FAnchor, FCaret);
     const TPosition to = std::max(FAnchor, FCaret);
-    const size_t lastLine = FModel.LineCount() - 1;
+    const size_t lastLine = FLog.Text().LineCount() - 1;
     const auto page = static_cast<size_t>(VisibleLines());
     switch (key) {
     case 'A':
@@ -508,7 +499,7 @@ void TMemo::KeyDown(WPARAM key)
         MoveCaret(FCaret.Line > 0 ? LineAtGoalX(FCaret.Line - 1) : TPosition{}, extend, FCaret.Line > 0);
         break;
     case VK_DOWN:
-        MoveCaret(FCaret.Line < lastLine ? LineAtGoalX(FCaret.Line + 1) : FModel.End(), extend, FCaret.Line < lastLine);
+        MoveCaret(FCaret.Line < lastLine ? LineAtGoalX(FCaret.Line + 1) : FLog.Text().End(), extend, FCaret.Line < lastLine);
         break;
     case VK_PRIOR:
         // The view and the caret move by the same page, as in an edit box.
@@ -523,7 +514,7 @@ void TMemo::KeyDown(WPARAM key)
         MoveCaret(control ? TPosition{} : TPosition{FCaret.Line, 0}, extend);
         break;
     case VK_END:
-        MoveCaret(control ? FModel.End() : TPosition{FCaret.Line, Line(FCaret.Line).size()}, extend);
+        MoveCaret(control ? FLog.Text().End() : TPosition{FCaret.Line, Line(FCaret.Line).size()}, extend);
         break;
     default:
         break;
@@ -590,17 +581,13 @@ void TMemo::ShowContextMenu(LPARAM at)
 
 void TMemo::SaveTo(const std::wstring& path)
 {
-    Assert(!FSave);
-    FSave = std::make_unique<TTextSave>(FModel, path,
-                                        [window = Handle()] { PostMessageW(window, SaveEndedMessage, 0, 0); });
+    FLog.Save(path, [window = Handle()] { PostMessageW(window, SaveEndedMessage, 0, 0); });
 }
 
 void TMemo::SaveEnded()
 {
     // Raised here, on the window's thread, a failure is reported as any other.
-    const std::unique_ptr<TTextSave> save = std::move(FSave);
-    if (save)
-        save->Finish();
+    FLog.SaveEnded();
 }
 
 LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -730,12 +717,12 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateRect(Handle(), nullptr, FALSE);
         return 0;
     case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(FModel.Length());
+        return static_cast<LRESULT>(FLog.Text().Length());
     case WM_GETTEXT: {
         if (wParam == 0)
             return 0;
         auto* buffer = reinterpret_cast<wchar_t*>(lParam);
-        const size_t count = FModel.Copy(buffer, static_cast<size_t>(wParam) - 1);
+        const size_t count = FLog.Text().Copy(buffer, static_cast<size_t>(wParam) - 1);
         buffer[count] = L'\0';
         return static_cast<LRESULT>(count);
     }
@@ -745,10 +732,10 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             Append(reinterpret_cast<const wchar_t*>(lParam));
         return TRUE;
     case EM_SETLIMITTEXT:
-        FModel.SetLimit(wParam ? static_cast<size_t>(wParam) : TLogText::DefaultLimit);
+        FLog.SetLimit(wParam ? static_cast<size_t>(wParam) : TLogText::DefaultLimit);
         return 0;
     case EM_GETLIMITTEXT:
-        return static_cast<LRESULT>(std::min<size_t>(FModel.Limit(), static_cast<size_t>(-1) >> 1));
+        return static_cast<LRESULT>(std::min<size_t>(FLog.Limit(), static_cast<size_t>(-1) >> 1));
     case EM_GETLINECOUNT:
         return LineCount();
     case EM_GETMARGINS:

@@ -4,8 +4,7 @@
 #include "vcl_ClipboardCopy.h"
 #include "vcl_Control.h"
 #include "vcl_MemoAccessibility.h"
-#include "u_LogText.h"
-#include "u_TextSave.h"
+#include "u_Log.h"
 #include "vcl_MemoView.h"
 #include "vcl_ScrollBars.h"
 #include "u_TextPosition.h"
@@ -40,8 +39,8 @@ public:
     // Draws at once what a redraw that is due would draw, scroll bars included: the end of a run shows
     // its last line without waiting for the next redraw.
     void Update();
-    int LineCount() const { return static_cast<int>(FModel.LineCount()); }
-    std::wstring_view Line(size_t index) const { return FModel.Line(index); }
+    int LineCount() const { return static_cast<int>(FLog.Text().LineCount()); }
+    std::wstring_view Line(size_t index) const { return FLog.Text().Line(index); }
     std::wstring SelectedText() const;
     int TopLine() const { return FTopLine; }
     // The lines that fit whole in the view.
@@ -59,7 +58,7 @@ public:
     // and the log goes on taking text. A failure is reported once the save has ended.
     void SaveTo(const std::wstring& path);
     // Whether a save is going on; one at a time.
-    bool Saving() const noexcept { return FSave != nullptr; }
+    bool Saving() const noexcept { return FLog.Saving(); }
 
     void SetAccessibleName(std::wstring name) { FAccessibility.SetName(std::move(name)); }
     TInterfacePtr<IRawElementProviderSimple> AutomationProvider() { return FAccessibility.Provider(); }
@@ -67,7 +66,7 @@ public:
     void SetAutomationCore(TMemoAccessibility::TCoreSource core) noexcept { FAccessibility.SetCore(core); }
 
     // IMemoView: what UI Automation reads and does through the memo's provider.
-    const TLogText& Model() const noexcept override { return FModel; }
+    const TLogText& Model() const noexcept override { return FLog.Text(); }
     TPosition Anchor() const noexcept override { return FAnchor; }
     TPosition Caret() const noexcept override { return FCaret; }
     void Select(TPosition anchor, TPosition caret) override;
@@ -119,9 +118,7 @@ private:
     void SaveEnded();
 
     HFONT FFont = nullptr; // as an edit box, the memo keeps the font it is given but does not own it
-    TLogText FModel;
-    // The save that reads the model, if one is going on; it ends before the model does.
-    std::unique_ptr<TTextSave> FSave;
+    TLog FLog;
     // The copy on its way to the clipboard, if one is going on, and the one it offers.
     std::unique_ptr<TClipboardCopy> FClipboardCopy;
     std::unique_ptr<TClipboardCopy> FClipboardOffer;

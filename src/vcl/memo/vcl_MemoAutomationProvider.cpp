@@ -46,19 +46,6 @@ TMemoAutomationProvider::TMemoAutomationProvider(TMemoViewLinkPtr link, std::wst
 {
 }
 
-template <class TBody>
-HRESULT TMemoAutomationProvider::WithView(TBody&& body)
-{
-    return ComMethod([&] {
-        return OnViewThread(*FLink, [&] {
-            return ComMethod([&]() -> HRESULT {
-                IMemoView* view = FLink->View;
-                return view ? body(*view) : Uia::ElementNotAvailable;
-            });
-        });
-    });
-}
-
 TMemoDocument TMemoAutomationProvider::Document()
 {
     AddRef();
@@ -80,7 +67,7 @@ HRESULT TMemoAutomationProvider::GetPatternProvider(PATTERNID pattern, IUnknown*
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView&) {
+    return WithView(*FLink, [&](IMemoView&) {
         if (pattern == Uia::TextPatternId)
             *result = static_cast<Uia::ITextProvider*>(this);
         else if (pattern == Uia::ValuePatternId)
@@ -96,7 +83,7 @@ HRESULT TMemoAutomationProvider::GetPropertyValue(PROPERTYID property, VARIANT* 
     if (!result)
         return E_POINTER;
     VariantInit(result);
-    return WithView([&](IMemoView& view) {
+    return WithView(*FLink, [&](IMemoView& view) {
         switch (property) {
         case Uia::ControlTypePropertyId:
             *result = IntVariant(Uia::DocumentControlTypeId);
@@ -128,7 +115,7 @@ HRESULT TMemoAutomationProvider::get_HostRawElementProvider(IRawElementProviderS
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView& view) {
+    return WithView(*FLink, [&](IMemoView& view) {
         const auto& core = Uia::Core();
         return core.HostProviderFromHwnd ? core.HostProviderFromHwnd(view.Window(), result) : S_OK;
     });
@@ -139,7 +126,7 @@ HRESULT TMemoAutomationProvider::GetSelection(SAFEARRAY** result)
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView& view) {
+    return WithView(*FLink, [&](IMemoView& view) {
         const TTextPosition anchor = view.Anchor();
         const TTextPosition caret = view.Caret();
         return NewMemoTextRanges(Document(), {{std::min(anchor, caret), std::max(anchor, caret)}}, result);
@@ -151,7 +138,7 @@ HRESULT TMemoAutomationProvider::GetVisibleRanges(SAFEARRAY** result)
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView& view) {
+    return WithView(*FLink, [&](IMemoView& view) {
         // From the first line in view to the end of the last one that shows, even in part.
         const TLogText& text = view.Model();
         const auto [first, afterLast] = view.LinesInView();
@@ -167,7 +154,7 @@ HRESULT TMemoAutomationProvider::RangeFromChild(IRawElementProviderSimple*, Uia:
         return E_POINTER;
     *result = nullptr;
     // The log has no embedded objects, so nothing is its child.
-    return WithView([](IMemoView&) { return E_INVALIDARG; });
+    return WithView(*FLink, [](IMemoView&) { return E_INVALIDARG; });
 }
 
 HRESULT TMemoAutomationProvider::RangeFromPoint(Uia::UiaPoint point, Uia::ITextRangeProvider** result)
@@ -175,7 +162,7 @@ HRESULT TMemoAutomationProvider::RangeFromPoint(Uia::UiaPoint point, Uia::ITextR
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView& view) {
+    return WithView(*FLink, [&](IMemoView& view) {
         const TTextPosition at =
             view.PositionAt({static_cast<LONG>(std::lround(point.x)), static_cast<LONG>(std::lround(point.y))});
         return NewMemoTextRange(Document(), at, at, result);
@@ -187,7 +174,7 @@ HRESULT TMemoAutomationProvider::get_DocumentRange(Uia::ITextRangeProvider** res
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView& view) { return NewMemoTextRange(Document(), {}, view.Model().End(), result); });
+    return WithView(*FLink, [&](IMemoView& view) { return NewMemoTextRange(Document(), {}, view.Model().End(), result); });
 }
 
 HRESULT TMemoAutomationProvider::get_SupportedTextSelection(Uia::SupportedTextSelection* result)
@@ -195,12 +182,12 @@ HRESULT TMemoAutomationProvider::get_SupportedTextSelection(Uia::SupportedTextSe
     if (!result)
         return E_POINTER;
     *result = Uia::SupportedTextSelection_Single;
-    return WithView([](IMemoView&) { return S_OK; });
+    return WithView(*FLink, [](IMemoView&) { return S_OK; });
 }
 
 HRESULT TMemoAutomationProvider::SetValue(LPCWSTR)
 {
-    return WithView([](IMemoView&) { return Uia::InvalidOperation; });
+    return WithView(*FLink, [](IMemoView&) { return Uia::InvalidOperation; });
 }
 
 HRESULT TMemoAutomationProvider::get_Value(BSTR* result)
@@ -211,7 +198,7 @@ HRESULT TMemoAutomationProvider::get_Value(BSTR* result)
     return ComMethod([&] {
         return NewTextString(
             [&](const TSpanBody& body) {
-                return WithView([&](IMemoView& view) {
+                return WithView(*FLink, [&](IMemoView& view) {
                     const TLogText& text = view.Model();
                     return body(text, {}, text.End());
                 });
@@ -225,5 +212,5 @@ HRESULT TMemoAutomationProvider::get_IsReadOnly(BOOL* result)
     if (!result)
         return E_POINTER;
     *result = TRUE;
-    return WithView([](IMemoView&) { return S_OK; });
+    return WithView(*FLink, [](IMemoView&) { return S_OK; });
 }

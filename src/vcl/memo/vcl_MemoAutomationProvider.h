@@ -41,10 +41,6 @@ public:
 
 private:
     ~TMemoAutomationProvider() override = default;
-    // Runs a method's body with the view; answers UIA_E_ELEMENTNOTAVAILABLE once the view is gone,
-    // and an exception's HRESULT.
-    template <class TBody>
-    HRESULT WithView(TBody&& body);
     // What the provider's ranges span.
     TMemoDocument Document();
 

@@ -126,20 +126,13 @@ TMemoTextRange::TMemoTextRange(TMemoDocument document, TTextPosition start, TTex
 }
 
 template <class TBody>
-HRESULT TMemoTextRange::WithView(TBody&& body)
+HRESULT TMemoTextRange::WithRange(TBody&& body)
 {
-    return ComMethod([&] {
-        return OnViewThread(*FDocument.Link, [&] {
-            return ComMethod([&]() -> HRESULT {
-                IMemoView* view = FDocument.Link->View;
-                if (!view)
-                    return Uia::ElementNotAvailable;
-                const TLogText& text = view->Model();
-                FStart = text.InText(FStart);
-                FEnd = std::max(FStart, text.InText(FEnd));
-                return body(*view, text);
-            });
-        });
+    return WithView(*FDocument.Link, [&](IMemoView& view) {
+        const TLogText& text = view.Model();
+        FStart = text.InText(FStart);
+        FEnd = std::max(FStart, text.InText(FEnd));
+        return body(view, text);
     });
 }
 
@@ -164,7 +157,7 @@ HRESULT TMemoTextRange::Clone(Uia::ITextRangeProvider** result)
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView&, const TLogText&) { return NewMemoTextRange(FDocument, FStart, FEnd, result); });
+    return WithRange([&](IMemoView&, const TLogText&) { return NewMemoTextRange(FDocument, FStart, FEnd, result); });
 }
 
 HRESULT TMemoTextRange::Compare(Uia::ITextRangeProvider* range, BOOL* result)
@@ -172,7 +165,7 @@ HRESULT TMemoTextRange::Compare(Uia::ITextRangeProvider* range, BOOL* result)
     if (!result)
         return E_POINTER;
     *result = FALSE;
-    return WithView([&](IMemoView&, const TLogText&) {
+    return WithRange([&](IMemoView&, const TLogText&) {
         const TMemoTextRange* other = Same(range);
         *result = other && other->FStart == FStart && other->FEnd == FEnd;
         return S_OK;
@@ -185,7 +178,7 @@ HRESULT TMemoTextRange::CompareEndpoints(Uia::TextPatternRangeEndpoint endpoint,
     if (!result)
         return E_POINTER;
     *result = 0;
-    return WithView([&](IMemoView&, const TLogText& text) {
+    return WithRange([&](IMemoView&, const TLogText& text) {
         TMemoTextRange* target = Same(targetRange);
         if (!target)
             return E_INVALIDARG;
@@ -199,7 +192,7 @@ HRESULT TMemoTextRange::CompareEndpoints(Uia::TextPatternRangeEndpoint endpoint,
 
 HRESULT TMemoTextRange::ExpandToEnclosingUnit(Uia::TextUnit unit)
 {
-    return WithView([&](IMemoView&, const TLogText& text) {
+    return WithRange([&](IMemoView&, const TLogText& text) {
         std::tie(FStart, FEnd) = text.UnitAround(FStart, Supported(unit));
         return S_OK;
     });
@@ -210,7 +203,7 @@ HRESULT TMemoTextRange::FindAttribute(TEXTATTRIBUTEID attribute, VARIANT value, 
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView&, const TLogText&) {
+    return WithRange([&](IMemoView&, const TLogText&) {
         // All of the text is read-only, and has no other attribute that varies; an empty range holds
         // no text to have one.
         if (FStart != FEnd && attribute == Uia::IsReadOnlyAttributeId && value.vt == VT_BOOL &&
@@ -225,7 +218,7 @@ HRESULT TMemoTextRange::FindText(BSTR text, BOOL backward, BOOL ignoreCase, Uia:
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView&, const TLogText& model) {
+    return WithRange([&](IMemoView&, const TLogText& model) {
         const size_t length = text ? SysStringLen(text) : 0;
         if (length == 0)
             return E_INVALIDARG;
@@ -242,7 +235,7 @@ HRESULT TMemoTextRange::GetAttributeValue(TEXTATTRIBUTEID attribute, VARIANT* re
     if (!result)
         return E_POINTER;
     VariantInit(result);
-    return WithView([&](IMemoView&, const TLogText&) {
+    return WithRange([&](IMemoView&, const TLogText&) {
         if (attribute == Uia::IsReadOnlyAttributeId) {
             result->vt = VT_BOOL;
             result->boolVal = VARIANT_TRUE;
@@ -259,7 +252,7 @@ HRESULT TMemoTextRange::GetBoundingRectangles(SAFEARRAY** result)
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView& view, const TLogText& text) {
+    return WithRange([&](IMemoView& view, const TLogText& text) {
         // An empty range covers no text, so it has no rectangles; nor has what lies out of view.
         std::vector<double> rectangles;
         const auto [top, afterBottom] = view.LinesInView();
@@ -292,7 +285,7 @@ HRESULT TMemoTextRange::GetEnclosingElement(IRawElementProviderSimple** result)
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView&, const TLogText&) {
+    return WithRange([&](IMemoView&, const TLogText&) {
         *result = TInterfacePtr<IRawElementProviderSimple>(FDocument.Element).Detach();
         return S_OK;
     });
@@ -304,11 +297,11 @@ HRESULT TMemoTextRange::GetText(int maxLength, BSTR* result)
         return E_POINTER;
     *result = nullptr;
     if (maxLength < -1)
-        return WithView([](IMemoView&, const TLogText&) { return E_INVALIDARG; });
+        return WithRange([](IMemoView&, const TLogText&) { return E_INVALIDARG; });
     return ComMethod([&] {
         return NewTextString(
             [&](const TSpanBody& body) {
-                return WithView([&](IMemoView&, const TLogText& text) { return body(text, FStart, FEnd); });
+                return WithRange([&](IMemoView&, const TLogText& text) { return body(text, FStart, FEnd); });
             },
             maxLength < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(maxLength), result);
     });
@@ -319,7 +312,7 @@ HRESULT TMemoTextRange::Move(Uia::TextUnit unit, int count, int* result)
     if (!result)
         return E_POINTER;
     *result = 0;
-    return WithView([&](IMemoView&, const TLogText& text) {
+    return WithRange([&](IMemoView&, const TLogText& text) {
         const TTextUnit supported = Supported(unit);
         if (count == 0)
             return S_OK;
@@ -342,7 +335,7 @@ HRESULT TMemoTextRange::MoveEndpointByUnit(Uia::TextPatternRangeEndpoint endpoin
     if (!result)
         return E_POINTER;
     *result = 0;
-    return WithView([&](IMemoView&, const TLogText& text) {
+    return WithRange([&](IMemoView&, const TLogText& text) {
         *result = text.Move(EndpointOf(FStart, FEnd, endpoint), Supported(unit), count);
         // An endpoint moved past the other takes it along.
         if (FEnd < FStart)
@@ -355,7 +348,7 @@ HRESULT TMemoTextRange::MoveEndpointByRange(Uia::TextPatternRangeEndpoint endpoi
                                             Uia::ITextRangeProvider* targetRange,
                                             Uia::TextPatternRangeEndpoint targetEndpoint)
 {
-    return WithView([&](IMemoView&, const TLogText&) {
+    return WithRange([&](IMemoView&, const TLogText&) {
         TMemoTextRange* target = Same(targetRange);
         if (!target)
             return E_INVALIDARG;
@@ -369,7 +362,7 @@ HRESULT TMemoTextRange::MoveEndpointByRange(Uia::TextPatternRangeEndpoint endpoi
 
 HRESULT TMemoTextRange::Select()
 {
-    return WithView([&](IMemoView& view, const TLogText&) {
+    return WithRange([&](IMemoView& view, const TLogText&) {
         view.Select(FStart, FEnd);
         return S_OK;
     });
@@ -378,17 +371,17 @@ HRESULT TMemoTextRange::Select()
 HRESULT TMemoTextRange::AddToSelection()
 {
     // The log has one selection, which Select sets.
-    return WithView([](IMemoView&, const TLogText&) { return Uia::InvalidOperation; });
+    return WithRange([](IMemoView&, const TLogText&) { return Uia::InvalidOperation; });
 }
 
 HRESULT TMemoTextRange::RemoveFromSelection()
 {
-    return WithView([](IMemoView&, const TLogText&) { return Uia::InvalidOperation; });
+    return WithRange([](IMemoView&, const TLogText&) { return Uia::InvalidOperation; });
 }
 
 HRESULT TMemoTextRange::ScrollIntoView(BOOL alignToTop)
 {
-    return WithView([&](IMemoView& view, const TLogText&) {
+    return WithRange([&](IMemoView& view, const TLogText&) {
         view.ShowRange(FStart, FEnd, alignToTop != FALSE);
         return S_OK;
     });
@@ -399,7 +392,7 @@ HRESULT TMemoTextRange::GetChildren(SAFEARRAY** result)
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView([&](IMemoView&, const TLogText&) {
+    return WithRange([&](IMemoView&, const TLogText&) {
         *result = SafeArrayCreateVector(VT_UNKNOWN, 0, 0);
         return *result ? S_OK : E_OUTOFMEMORY;
     });

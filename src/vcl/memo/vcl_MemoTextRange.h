@@ -59,10 +59,9 @@ public:
 
 private:
     ~TMemoTextRange() override = default;
-    // Runs a method's body with the view, both ends taken back into its text; answers
-    // UIA_E_ELEMENTNOTAVAILABLE once the view is gone, and an exception's HRESULT.
+    // Runs a method's body as WithView does, with both ends taken back into the view's text.
     template <class TBody>
-    HRESULT WithView(TBody&& body);
+    HRESULT WithRange(TBody&& body);
     // The range of ours, of the same document, that a client passed, with its ends in the text.
     TMemoTextRange* Same(Uia::ITextRangeProvider* range) const;
 

@@ -5,6 +5,7 @@
 #include "vcl_UiAutomation.h"
 
 #include <atomic>
+#include <map>
 
 namespace {
 
@@ -31,6 +32,54 @@ struct TViewCall {
     }
 };
 
+// The calls whose messages may still come, by the id that their message carries. Any process can
+// send or post the registered message with any number in it: only an id found here is a call.
+class TCallsInFlight {
+public:
+    LPARAM Add(TViewCall* call)
+    {
+        const TLock lock(FLock);
+        const LPARAM id = ++FLastId;
+        FCalls.emplace(id, call);
+        return id;
+    }
+
+    // The call of that id, no longer in flight; null for a number that names none.
+    TViewCall* Take(LPARAM id) noexcept
+    {
+        const TLock lock(FLock);
+        const auto found = FCalls.find(id);
+        if (found == FCalls.end())
+            return nullptr;
+        TViewCall* const call = found->second;
+        FCalls.erase(found);
+        return call;
+    }
+
+private:
+    // A slim lock: taking it never fails, so Take can promise not to throw.
+    class TLock {
+    public:
+        explicit TLock(SRWLOCK& lock) noexcept : FLock(lock) { AcquireSRWLockExclusive(&FLock); }
+        ~TLock() { ReleaseSRWLockExclusive(&FLock); }
+        TLock(const TLock&) = delete;
+        TLock& operator=(const TLock&) = delete;
+
+    private:
+        SRWLOCK& FLock;
+    };
+
+    SRWLOCK FLock = SRWLOCK_INIT;
+    std::map<LPARAM, TViewCall*> FCalls;
+    LPARAM FLastId = 0;
+};
+
+TCallsInFlight& CallsInFlight()
+{
+    static TCallsInFlight calls;
+    return calls;
+}
+
 } // namespace
 
 UINT ViewCallMessage()
@@ -39,9 +88,11 @@ UINT ViewCallMessage()
     return message;
 }
 
-LRESULT RunViewCall(LPARAM call) noexcept
+LRESULT RunViewCall(LPARAM id) noexcept
 {
-    auto* const pending = reinterpret_cast<TViewCall*>(call);
+    TViewCall* const pending = CallsInFlight().Take(id);
+    if (!pending)
+        return 0;
     TCallState waiting = TCallState::Waiting;
     if (pending->State.compare_exchange_strong(waiting, TCallState::Running)) {
         pending->Result = ComMethod(*pending->Call);
@@ -60,9 +111,9 @@ HRESULT OnViewThread(const TMemoViewLink& link, const std::function<HRESULT()>& 
         return RPC_E_WRONG_THREAD;
     auto* const pending = new TViewCall;
     pending->Call = &call;
+    const LPARAM id = CallsInFlight().Add(pending);
     DWORD_PTR answer = 0;
-    const LRESULT sent = SendMessageTimeoutW(link.Window, ViewCallMessage(), 0, reinterpret_cast<LPARAM>(pending),
-                                             SMTO_NORMAL, WaitMs, &answer);
+    const LRESULT sent = SendMessageTimeoutW(link.Window, ViewCallMessage(), 0, id, SMTO_NORMAL, WaitMs, &answer);
     const DWORD error = sent ? ERROR_SUCCESS : GetLastError();
     TCallState waiting = TCallState::Waiting;
     if (!pending->State.compare_exchange_strong(waiting, TCallState::Abandoned))
@@ -72,6 +123,8 @@ HRESULT OnViewThread(const TMemoViewLink& link, const std::function<HRESULT()>& 
     // A message that reached no window, or one that is not ours, leaves its reference behind; one
     // that may still wait in the queue takes it along, and lets go when it comes.
     const bool messageLost = !ran && ((sent && answer != CallTaken) || error == ERROR_INVALID_WINDOW_HANDLE);
+    if (messageLost)
+        CallsInFlight().Take(id);
     pending->Release(messageLost ? 2 : 1);
     if (ran)
         return result;

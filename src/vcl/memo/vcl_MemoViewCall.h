@@ -1,10 +1,12 @@
 #pragma once
 
+#include "u_ComObject.h"
+#include "vcl_MemoView.h"
+#include "vcl_UiAutomation.h"
+
 #include <windows.h>
 
 #include <functional>
-
-struct TMemoViewLink;
 
 // UI Automation's answer when a call waited too long for the view.
 inline constexpr HRESULT AutomationTimeout = static_cast<HRESULT>(0x80131505); // UIA_E_TIMEOUT
@@ -16,6 +18,22 @@ inline constexpr HRESULT AutomationTimeout = static_cast<HRESULT>(0x80131505); /
 HRESULT OnViewThread(const TMemoViewLink& link, const std::function<HRESULT()>& call);
 
 // The view's side: the message that carries a call, and its answer, given on the view's thread; the
-// call's exceptions become its HRESULT.
+// call's exceptions become its HRESULT. The message carries the id of a call in flight: one with
+// any other number (another process sent or posted it) runs nothing and answers 0.
 UINT ViewCallMessage();
-LRESULT RunViewCall(LPARAM call) noexcept;
+LRESULT RunViewCall(LPARAM id) noexcept;
+
+// Runs the body of an automation method with the view, on the view's thread: answers
+// UIA_E_ELEMENTNOTAVAILABLE once the view is gone, and what the body raises as its HRESULT.
+template <class TBody>
+HRESULT WithView(const TMemoViewLink& link, TBody&& body)
+{
+    return ComMethod([&] {
+        return OnViewThread(link, [&] {
+            return ComMethod([&]() -> HRESULT {
+                IMemoView* view = link.View;
+                return view ? body(*view) : Uia::ElementNotAvailable;
+            });
+        });
+    });
+}

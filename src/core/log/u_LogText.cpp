@@ -4,6 +4,7 @@
 #include "u_Utf16.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -335,6 +336,16 @@ void TLogText::Clear() noexcept
     FFull = false;
     FDropped = 0;
     ++FClears;
+}
+
+TLogText TLogText::TakeOut()
+{
+    TLogText taken(std::move(*this));
+    *this = TLogText();
+    FLimit = taken.FLimit;
+    FClears = taken.FClears + 1;
+    FLastLineChanges = taken.FLastLineChanges;
+    return taken;
 }
 
 TLogText::TPosition TLogText::Append(std::wstring_view text, TOutputKind kind)

@@ -87,6 +87,8 @@ public:
     void SetLimit(size_t limit) noexcept { FLimit = std::min(limit, TLineStarts::MaxOffset); }
     // Empties the text, and forgets that it was full.
     void Clear() noexcept;
+    // Empties the text as Clear does, handing what it held to a new text of its own.
+    TLogText TakeOut();
     // Appends log text. A line ends at LF, and CRs just before it change nothing; a CR followed by
     // text drops the text of the last line, and what follows replaces it (as a console's progress
     // shows); a CR at the end waits for the next text to tell which it is.

@@ -525,13 +525,15 @@ bool TLogText::Act(const TControlSequence& sequence, size_t room, TPosition& fro
 {
     if (!sequence.Plain)
         return true;
+    // Colours, by far the most common, first.
+    if (sequence.Final == L'm') {
+        FPen.Apply(sequence);
+        return true;
+    }
     const size_t lineStart = FLineStarts.back();
     const size_t length = FText.Size() - lineStart;
     const unsigned count = sequence.Parameter(0, 1);
     switch (sequence.Final) {
-    case L'm':
-        FPen.Apply(sequence);
-        break;
     case L'C':
         StepForward(count);
         break;

@@ -4,6 +4,7 @@
 #include "u_Utf16.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -336,6 +337,22 @@ void TLogText::Clear() noexcept
     FDropped = 0;
 }
 
+void TLogText::ReserveFirstStep()
+{
+    // The room grows in steps as the log fills, from a first one that even an address space in small
+    // pieces has: the whole capacity at once is a block that a 32-bit process short of memory lacks.
+    FText.SetCeiling(FLimit);
+    for (size_t step = std::min(FLimit, FirstStep);; step /= 2) {
+        try {
+            FText.Reserve(step);
+            return;
+        } catch (const std::bad_alloc&) {
+            if (step <= SmallestStep)
+                throw;
+        }
+    }
+}
+
 TLogText::TPosition TLogText::Append(std::wstring_view text, TOutputKind kind)
 {
     TPosition from = End();
@@ -344,7 +361,7 @@ TLogText::TPosition TLogText::Append(std::wstring_view text, TOutputKind kind)
         FDropped += text.size();
         return from;
     }
-    FText.Reserve(std::min(FLimit, DefaultLimit));
+    ReserveFirstStep();
     const size_t room = own ? FLimit : FLimit - std::min(FLimit, OwnLineRoom);
     size_t length = Length();
     if (own && (FPendingCr || FText.Size() > FLineStarts.back())) {
@@ -369,6 +386,10 @@ TLogText::TPosition TLogText::Append(std::wstring_view text, TOutputKind kind)
                 Refuse(text.size() - i, from);
                 return from;
             }
+            // The program's text leaves room behind it for the runner's own lines: where memory runs
+            // short, the exit line still fits.
+            if (!own)
+                FText.Grow(FText.Size() + (end - i) + OwnLineRoom);
             FText.Append(text.substr(i, end - i));
             length += end - i;
         }

@@ -24,6 +24,9 @@ bool ShouldFail(size_t size) noexcept
     return true;
 }
 
+// The replaced operator new and delete are where memory is managed by hand: malloc and free are all
+// they have beneath them.
+// NOLINTBEGIN(cppcoreguidelines-no-malloc)
 void* Allocate(size_t size)
 {
     if (ShouldFail(size))
@@ -39,6 +42,7 @@ void* AllocateOrNull(size_t size) noexcept
         return nullptr;
     return std::malloc(size == 0 ? 1 : size);
 }
+// NOLINTEND(cppcoreguidelines-no-malloc)
 
 } // namespace
 
@@ -59,6 +63,7 @@ size_t TFailingAllocations::Failed()
     return FailedCount.load();
 }
 
+// NOLINTBEGIN(cppcoreguidelines-no-malloc)
 void* operator new(size_t size)
 {
     return Allocate(size);
@@ -108,3 +113,4 @@ void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
     std::free(memory);
 }
+// NOLINTEND(cppcoreguidelines-no-malloc)

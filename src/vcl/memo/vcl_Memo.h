@@ -86,7 +86,11 @@ private:
     void Paint();
     // The selection's band and text colours.
     std::pair<COLORREF, COLORREF> SelectionColors() const;
-    void PaintLine(HDC dc, size_t line, int y, const RECT& client);
+    // coloured: the text's own colours are drawn.
+    void PaintLine(HDC dc, size_t line, int y, const RECT& client, bool coloured);
+    // Draws a line's characters from first to last, in their colours: first starts at firstX past
+    // origin, the start of the line.
+    void PaintColoured(HDC dc, size_t line, POINT origin, size_t first, size_t last, int firstX);
     // Puts the view at the given line and pixel within the text's bounds, ScrollTo shows it there.
     void ClampView(int topLine, int left);
     void ScrollTo(int topLine, int left);

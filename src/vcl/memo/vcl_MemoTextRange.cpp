@@ -1,10 +1,13 @@
 #include "vcl_MemoTextRange.h"
 
 #include "u_TextSearch.h"
+#include "vcl_HighContrast.h"
+#include "vcl_LogColours.h"
 #include "vcl_MemoViewCall.h"
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -192,16 +195,50 @@ HRESULT TMemoTextRange::FindText(BSTR text, BOOL backward, BOOL ignoreCase, Uia:
     });
 }
 
+namespace {
+
+// The colours of the characters from one position to another, where they are all the same; those at
+// from for an empty range.
+std::optional<TColours> ColoursOver(const TLogText& text, TTextPosition from, TTextPosition to)
+{
+    size_t next = 0;
+    const TColours first = text.ColoursAt(from, next);
+    if (!text.HasColours())
+        return first;
+    for (size_t line = from.Line; line <= to.Line; ++line) {
+        const size_t end = line == to.Line ? to.Column : text.Line(line).size();
+        for (size_t column = line == from.Line ? from.Column : 0; column < end; column = std::max(next, column + 1))
+            if (text.ColoursAt({line, column}, next) != first)
+                return std::nullopt;
+    }
+    return first;
+}
+
+} // namespace
+
 HRESULT TMemoTextRange::GetAttributeValue(TEXTATTRIBUTEID attribute, VARIANT* result)
 {
     if (!result)
         return E_POINTER;
     VariantInit(result);
-    return WithRange([&](IMemoView&, const TLogText&) {
+    return WithRange([&](IMemoView&, const TLogText& text) {
+        const auto& core = Uia::Core();
         if (attribute == Uia::IsReadOnlyAttributeId) {
             result->vt = VT_BOOL;
             result->boolVal = VARIANT_TRUE;
-        } else if (const auto& core = Uia::Core(); core.GetReservedNotSupportedValue) {
+        } else if (attribute == Uia::ForegroundColorAttributeId || attribute == Uia::BackgroundColorAttributeId) {
+            // The colours as the log draws them, where they are the same over the whole range.
+            const auto colours = ColoursOver(text, FStart, FEnd);
+            if (colours) {
+                const TDrawnColours drawn = DrawnColours(*colours, HighContrastOn());
+                result->vt = VT_I4;
+                result->lVal = static_cast<LONG>(attribute == Uia::ForegroundColorAttributeId ? drawn.Text
+                                                                                              : drawn.Background);
+            } else if (core.GetReservedMixedAttributeValue &&
+                       SUCCEEDED(core.GetReservedMixedAttributeValue(&result->punkVal))) {
+                result->vt = VT_UNKNOWN;
+            }
+        } else if (core.GetReservedNotSupportedValue) {
             if (SUCCEEDED(core.GetReservedNotSupportedValue(&result->punkVal)))
                 result->vt = VT_UNKNOWN;
         }

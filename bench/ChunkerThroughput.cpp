@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,10 +57,13 @@ double LogMillisecondsPerMiB(std::string_view output)
     constexpr size_t PieceBytes = 128 * 1024;
     TOutputChunker chunker;
     TLogText model;
+    // As the runner does, the text's storage goes from piece to piece.
+    std::wstring lines;
     const auto start = Clock::now();
     for (size_t at = 0; at < output.size(); at += PieceBytes) {
         chunker.Add(output.substr(at, PieceBytes));
-        model.Append(chunker.TakeLines());
+        lines = chunker.TakeLines(std::move(lines));
+        model.Append(lines);
     }
     model.Append(chunker.Finish());
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -29,7 +29,8 @@ void TColourRuns::Replace(size_t from, size_t oldEnd, size_t newEnd, size_t text
         return;
     if (from == textEnd) {
         // Text appended, by far the most common: a run where its colours differ from the last.
-        PushBack(from, colours);
+        if (colours != FLast)
+            PushBack(from, colours);
         return;
     }
     // The runs from `from` on lie on the line being written, the text's last: few, and moved here.
@@ -41,6 +42,7 @@ void TColourRuns::Replace(size_t from, size_t oldEnd, size_t newEnd, size_t text
         if ((*this)[i].Start > oldEnd)
             moved.push_back((*this)[i]);
     FSize = first;
+    FLast = FSize > 0 ? (*this)[FSize - 1].Colours : TColours{};
     if (newEnd > from)
         PushBack(from, colours);
     if (oldEnd < textEnd)
@@ -53,12 +55,14 @@ void TColourRuns::PushBack(size_t start, TColours colours)
 {
     if (FSize > 0 && (*this)[FSize - 1].Start == start) {
         --FSize;
+        FLast = FSize > 0 ? (*this)[FSize - 1].Colours : TColours{};
     }
-    if ((FSize > 0 ? (*this)[FSize - 1].Colours : TColours{}) == colours)
+    if (FLast == colours)
         return;
     const size_t block = FSize >> BlockShift;
     if (block == FBlocks.size())
         FBlocks.push_back(std::make_unique_for_overwrite<TRun[]>(BlockMask + 1));
     Run(FSize) = {static_cast<std::uint32_t>(start), colours};
     ++FSize;
+    FLast = colours;
 }

@@ -28,9 +28,17 @@ public:
     // to newEnd, in the colours given; those after them keep theirs. Nothing before from changes.
     void Replace(size_t from, size_t oldEnd, size_t newEnd, size_t textEnd, TColours colours);
     // Drops the runs from an offset on, where the text is cut.
-    void Truncate(size_t offset) noexcept { FSize = FirstFrom(offset); }
+    void Truncate(size_t offset) noexcept
+    {
+        FSize = FirstFrom(offset);
+        FLast = FSize > 0 ? (*this)[FSize - 1].Colours : TColours{};
+    }
     // Forgets the runs; the blocks stay, for the next text to fill.
-    void Clear() noexcept { FSize = 0; }
+    void Clear() noexcept
+    {
+        FSize = 0;
+        FLast = {};
+    }
 
 private:
     static constexpr size_t BlockShift = 12;
@@ -43,4 +51,6 @@ private:
 
     std::vector<std::unique_ptr<TRun[]>> FBlocks;
     size_t FSize = 0;
+    // The colours of the last run, or the default ones: what text appended is compared with.
+    TColours FLast;
 };

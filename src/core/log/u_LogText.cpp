@@ -376,6 +376,18 @@ void TLogText::Clear() noexcept
     FPendingCr = false;
     FFull = false;
     FDropped = 0;
+    ++FClears;
+}
+
+TLogText TLogText::TakeOut()
+{
+    TLogText taken(std::move(*this));
+    *this = TLogText();
+    FLimit = taken.FLimit;
+    FClears = taken.FClears + 1;
+    FLastLineChanges = taken.FLastLineChanges;
+    FPen = taken.FPen;
+    return taken;
 }
 
 void TLogText::ReserveFirstStep()
@@ -522,6 +534,7 @@ void TLogText::ReplaceInLine(size_t column, size_t end, std::wstring_view text, 
     const size_t lineStart = FLineStarts.back();
     const size_t textEnd = FText.Size();
     const std::wstring tail(FText.View().substr(lineStart + end));
+    ++FLastLineChanges;
     FText.Truncate(lineStart + column);
     FText.Append(text);
     FText.Append(tail);
@@ -533,13 +546,15 @@ bool TLogText::Act(const TControlSequence& sequence, size_t room, TPosition& fro
 {
     if (!sequence.Plain)
         return true;
+    // Colours, by far the most common, first.
+    if (sequence.Final == L'm') {
+        FPen.Apply(sequence);
+        return true;
+    }
     const size_t lineStart = FLineStarts.back();
     const size_t length = FText.Size() - lineStart;
     const unsigned count = sequence.Parameter(0, 1);
     switch (sequence.Final) {
-    case L'm':
-        FPen.Apply(sequence);
-        break;
     case L'C':
         StepForward(count);
         break;
@@ -557,6 +572,8 @@ bool TLogText::Act(const TControlSequence& sequence, size_t room, TPosition& fro
             const size_t column = mode == 0 ? std::min(FColumn, length) : 0;
             if (mode != 0)
                 FColumn = BlankColumn();
+            if (column < length)
+                ++FLastLineChanges;
             FRuns.Truncate(lineStart + column);
             FText.Truncate(lineStart + column);
             from = std::min(from, TPosition{FLineStarts.size() - 1, column});
@@ -602,6 +619,8 @@ void TLogText::StepForward(size_t characters) noexcept
 
 void TLogText::DropLastLine(TPosition& from) noexcept
 {
+    if (FText.Size() > FLineStarts.back())
+        ++FLastLineChanges;
     FRuns.Truncate(FLineStarts.back());
     FText.Truncate(FLineStarts.back());
     if (from.Line + 1 == FLineStarts.size())

@@ -23,7 +23,7 @@ void TOutputChunker::Add(std::string_view bytes)
         withoutNuls.erase(std::remove(withoutNuls.begin(), withoutNuls.end(), '\0'), withoutNuls.end());
         bytes = withoutNuls;
     }
-    if (FSequences.Needed(bytes)) {
+    if (FSequences.Changes(bytes)) {
         FWithoutEscapes.clear();
         FSequences.Filter(bytes, FWithoutEscapes);
         bytes = FWithoutEscapes;

@@ -31,9 +31,16 @@ size_t WholeControlSequence(std::string_view bytes, size_t at) noexcept
 
 } // namespace
 
-bool TSequenceFilter::Needed(std::string_view bytes) const noexcept
+bool TSequenceFilter::Changes(std::string_view bytes) const noexcept
 {
-    return FState != TState::Text || FindByte(bytes, 0, Escape) != bytes.size();
+    if (FState != TState::Text)
+        return true;
+    for (size_t at = FindByte(bytes, 0, Escape); at < bytes.size(); at = FindByte(bytes, at, Escape)) {
+        at = WholeControlSequence(bytes, at);
+        if (at == 0)
+            return true;
+    }
+    return false;
 }
 
 void TSequenceFilter::Filter(std::string_view bytes, std::string& out)

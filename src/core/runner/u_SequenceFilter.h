@@ -17,8 +17,9 @@ class TSequenceFilter {
 public:
     static constexpr size_t MaxLength = 256;
 
-    // Whether bytes hold anything to take out: a sequence is under way, or they hold an ESC.
-    bool Needed(std::string_view bytes) const noexcept;
+    // Whether Filter would change bytes: a sequence is under way, or they hold an escape that does not
+    // go on whole. Most programs write only whole control sequences: their bytes go on as they are.
+    bool Changes(std::string_view bytes) const noexcept;
     // Appends to out what goes on of bytes.
     void Filter(std::string_view bytes, std::string& out);
     // The output has ended: a sequence under way is dropped.

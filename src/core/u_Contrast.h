@@ -12,3 +12,11 @@ double ContrastRatio(TRgb a, TRgb b);
 // The first of the candidates that stands out from the background by at least minimum; where none
 // does, the one that stands out most.
 TRgb FirstStandingOut(TRgb background, std::initializer_list<TRgb> candidates, double minimum);
+
+// The colour a share of the way from one colour to another, share in 255ths (0: from, 255: toward),
+// each channel rounded.
+TRgb Mix(TRgb from, TRgb toward, int share);
+
+// The colour on the way from one colour toward another that is nearest to from and stands out from
+// the background by at least minimum (from itself where it does); toward where none does.
+TRgb MixReaching(TRgb background, TRgb from, TRgb toward, double minimum);

@@ -375,6 +375,18 @@ void TLogText::Clear() noexcept
     FPendingCr = false;
     FFull = false;
     FDropped = 0;
+    ++FClears;
+}
+
+TLogText TLogText::TakeOut()
+{
+    TLogText taken(std::move(*this));
+    *this = TLogText();
+    FLimit = taken.FLimit;
+    FClears = taken.FClears + 1;
+    FLastLineChanges = taken.FLastLineChanges;
+    FPen = taken.FPen;
+    return taken;
 }
 
 TLogText::TPosition TLogText::Append(std::wstring_view text, TOutputKind kind)
@@ -501,6 +513,7 @@ void TLogText::ReplaceInLine(size_t column, size_t end, std::wstring_view text, 
     const size_t lineStart = FLineStarts.back();
     const size_t textEnd = FText.Size();
     const std::wstring tail(FText.View().substr(lineStart + end));
+    ++FLastLineChanges;
     FText.Truncate(lineStart + column);
     FText.Append(text);
     FText.Append(tail);
@@ -538,6 +551,8 @@ bool TLogText::Act(const TControlSequence& sequence, size_t room, TPosition& fro
             const size_t column = mode == 0 ? std::min(FColumn, length) : 0;
             if (mode != 0)
                 FColumn = BlankColumn();
+            if (column < length)
+                ++FLastLineChanges;
             FRuns.Truncate(lineStart + column);
             FText.Truncate(lineStart + column);
             from = std::min(from, TPosition{FLineStarts.size() - 1, column});
@@ -583,6 +598,8 @@ void TLogText::StepForward(size_t characters) noexcept
 
 void TLogText::DropLastLine(TPosition& from) noexcept
 {
+    if (FText.Size() > FLineStarts.back())
+        ++FLastLineChanges;
     FRuns.Truncate(FLineStarts.back());
     FText.Truncate(FLineStarts.back());
     if (from.Line + 1 == FLineStarts.size())

@@ -89,6 +89,8 @@ public:
     void SetLimit(size_t limit) noexcept { FLimit = std::min(limit, TLineStarts::MaxOffset); }
     // Empties the text, and forgets that it was full.
     void Clear() noexcept;
+    // Empties the text as Clear does, handing what it held to a new text of its own.
+    TLogText TakeOut();
     // Appends log text, as a console shows it, with one difference: a CR followed by text drops the
     // text of the last line, and what follows replaces it (as a console's progress shows; a console
     // keeps the tail that the new text does not cover). Otherwise the text goes where the line's write
@@ -112,6 +114,12 @@ public:
     bool Full() const noexcept { return FFull; }
     // Characters given to Append and dropped since the text was last cleared, those taken back included.
     size_t Dropped() const noexcept { return FDropped; }
+    // How often the text was cleared, and how often the last line's text was dropped or written over
+    // (a CR's progress, a line refused, a BS or a control sequence before text): the text changes
+    // otherwise only by growing, so that a reader that takes it in pieces knows from these whether
+    // what it took still stands.
+    size_t Clears() const noexcept { return FClears; }
+    size_t LastLineChanges() const noexcept { return FLastLineChanges; }
 
     // Whether any of the text has colours of its own.
     bool HasColours() const noexcept { return FRuns.Size() > 0; }
@@ -157,6 +165,8 @@ private:
     size_t FLimit = DefaultLimit;
     bool FFull = false;
     size_t FDropped = 0;
+    size_t FClears = 0;
+    size_t FLastLineChanges = 0;
 };
 
 template <class TSink>

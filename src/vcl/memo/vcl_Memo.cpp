@@ -18,6 +18,7 @@ namespace {
 
 constexpr UINT_PTR RedrawTimer = 1;
 constexpr UINT_PTR ScrollBarTimer = 2;
+constexpr UINT_PTR CopyTimer = 3;
 constexpr UINT RedrawDelayMs = 50;
 constexpr double MinimumSelectionContrast = 3.0;
 // Posted by a save's thread once the save has ended.
@@ -240,25 +241,35 @@ void TMemo::SelectAll()
     MoveCaret(FLog.Text().End(), true);
 }
 
-void TMemo::CopySelection() const
+void TMemo::CopySelection()
 {
-    const std::wstring text = SelectedText();
-    if (text.empty() || !OpenClipboard(Handle()))
+    FClipboardCopy.reset();
+    KillTimer(Handle(), CopyTimer);
+    const TPosition from = std::min(FAnchor, FCaret);
+    const TPosition to = std::max(FAnchor, FCaret);
+    if (from == to)
         return;
-    EmptyClipboard();
-    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    if (const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-        auto* const target = static_cast<wchar_t*>(GlobalLock(memory));
-        if (target) {
-            std::copy_n(text.c_str(), text.size() + 1, target);
-            GlobalUnlock(memory);
-        }
-        // Once the clipboard has taken the memory, it is the clipboard's to free.
-        if (!target || !SetClipboardData(CF_UNICODETEXT, memory))
-            // cppcheck-suppress doubleFree ; SetClipboardData takes the memory only when it succeeds
-            GlobalFree(memory);
+    FClipboardCopy = std::make_unique<TClipboardCopy>(FLog.Text(), from, to);
+    CopyNextPiece();
+}
+
+void TMemo::CopyNextPiece()
+{
+    if (!FClipboardCopy)
+        return;
+    switch (FClipboardCopy->Next(FLog.Text(), Handle())) {
+    case TTextCopy::TStep::More:
+        // A timer's turn comes after input and painting: the window answers between the pieces.
+        SetTimer(Handle(), CopyTimer, USER_TIMER_MINIMUM, nullptr);
+        return;
+    case TTextCopy::TStep::Done:
+        FClipboardOffer = std::move(FClipboardCopy);
+        KillTimer(Handle(), CopyTimer);
+        return;
+    case TTextCopy::TStep::Again:
+        CopySelection();
+        return;
     }
-    CloseClipboard();
 }
 
 int TMemo::VisibleLines() const
@@ -645,11 +656,25 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_THEMECHANGED:
         InvalidateRect(Handle(), nullptr, FALSE);
         return 0;
+    case WM_RENDERFORMAT:
+        if (FClipboardOffer && wParam == CF_UNICODETEXT)
+            FClipboardOffer->Render();
+        return 0;
+    case WM_RENDERALLFORMATS:
+        if (FClipboardOffer)
+            FClipboardOffer->RenderAll(Handle());
+        return 0;
+    case WM_DESTROYCLIPBOARD:
+        // Emptied, the clipboard no longer offers the copy; one that is on its way stays.
+        FClipboardOffer.reset();
+        return 0;
     case WM_TIMER:
         if (wParam == RedrawTimer)
             RedrawNow(true);
         else if (wParam == ScrollBarTimer)
             FScrollBars.DrawPending(Handle());
+        else if (wParam == CopyTimer)
+            CopyNextPiece();
         return 0;
     case WM_SIZE:
         ScrollTo(FFollowingOutput ? LineCount() : FTopLine, FLeft);

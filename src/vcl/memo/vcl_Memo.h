@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vcl_Action.h"
+#include "vcl_ClipboardCopy.h"
 #include "vcl_Control.h"
 #include "vcl_MemoAccessibility.h"
 #include "u_Log.h"
@@ -82,7 +83,10 @@ private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void SelectAll();
-    void CopySelection() const;
+    // Copies the selection to the clipboard, in pieces on a timer where it is long; a Clear during the
+    // copy makes it start again, with the selection as it is then.
+    void CopySelection();
+    void CopyNextPiece();
     void Paint();
     // The selection's band and text colours.
     std::pair<COLORREF, COLORREF> SelectionColors() const;
@@ -119,6 +123,9 @@ private:
 
     HFONT FFont = nullptr; // as an edit box, the memo keeps the font it is given but does not own it
     TLog FLog;
+    // The copy on its way to the clipboard, if one is going on, and the one it offers.
+    std::unique_ptr<TClipboardCopy> FClipboardCopy;
+    std::unique_ptr<TClipboardCopy> FClipboardOffer;
     TTextWidths FWidths;
     int FLongestWidth = 0;  // pixels of the longest line, for the horizontal range
     int FLastLineWidth = 0; // pixels of the last line, which appends extend

@@ -1,5 +1,7 @@
 #include "vcl_MemoTextRange.h"
 
+#include "u_Owned.h"
+#include "u_TextCopy.h"
 #include "u_TextSearch.h"
 #include "vcl_HighContrast.h"
 #include "vcl_LogColours.h"
@@ -44,20 +46,55 @@ HRESULT SafeArrayOfDoubles(const std::vector<double>& values, SAFEARRAY** result
     return S_OK;
 }
 
+// A piece of a copy takes a few milliseconds.
+constexpr size_t CopyPiece = 4'000'000;
+
+template <class TChar>
+struct TSysStringTraits {
+    using TValue = TChar*;
+    static TValue Empty() noexcept { return nullptr; }
+    static bool IsOpen(TValue text) noexcept { return text != nullptr; }
+    static void Close(TValue text) noexcept { SysFreeString(text); }
+};
+using TBstr = TOwned<TSysStringTraits<OLECHAR>>;
+
 } // namespace
 
-HRESULT NewTextString(const TLogText& text, TTextPosition from, TTextPosition to, size_t maxLength, BSTR* result)
+HRESULT NewTextString(const std::function<HRESULT(const TSpanBody&)>& withSpan, size_t maxLength, BSTR* result)
 {
-    // Measured first, then copied once, straight into the string.
-    size_t length = 0;
-    text.Pieces(from, to, maxLength, [&length](std::wstring_view piece) { length += piece.size(); });
-    if (length > UINT_MAX / sizeof(wchar_t))
-        return E_OUTOFMEMORY;
-    *result = SysAllocStringLen(nullptr, static_cast<UINT>(length));
-    if (!*result)
-        return E_OUTOFMEMORY;
-    wchar_t* at = *result;
-    text.Pieces(from, to, maxLength, [&at](std::wstring_view piece) { at = std::copy(piece.begin(), piece.end(), at); });
+    TBstr text;
+    std::optional<TTextCopy> copy;
+    const auto roomFits = [&] { return text.IsOpen() && SysStringLen(text.Get()) == copy->Length(); };
+    for (bool done = false; !done;) {
+        const HRESULT status = withSpan([&](const TLogText& model, TTextPosition from, TTextPosition to) {
+            if (!copy)
+                copy.emplace(model, from, to, maxLength);
+            // The room is made between calls, off the view's thread where the call comes from another.
+            if (!roomFits())
+                return S_OK;
+            switch (copy->Next(model, text.Get(), CopyPiece)) {
+            case TTextCopy::TStep::Done:
+                done = true;
+                break;
+            case TTextCopy::TStep::Again:
+                copy.reset();
+                break;
+            case TTextCopy::TStep::More:
+                break;
+            }
+            return S_OK;
+        });
+        if (FAILED(status))
+            return status;
+        if (!done && copy && !roomFits()) {
+            if (copy->Length() > UINT_MAX / sizeof(wchar_t))
+                return E_OUTOFMEMORY;
+            text.Reset(SysAllocStringLen(nullptr, static_cast<UINT>(copy->Length())));
+            if (!text.IsOpen())
+                return E_OUTOFMEMORY;
+        }
+    }
+    *result = text.Release();
     return S_OK;
 }
 
@@ -295,11 +332,14 @@ HRESULT TMemoTextRange::GetText(int maxLength, BSTR* result)
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithRange([&](IMemoView&, const TLogText& text) {
-        if (maxLength < -1)
-            return E_INVALIDARG;
-        return NewTextString(text, FStart, FEnd,
-                             maxLength < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(maxLength), result);
+    if (maxLength < -1)
+        return WithRange([](IMemoView&, const TLogText&) { return E_INVALIDARG; });
+    return ComMethod([&] {
+        return NewTextString(
+            [&](const TSpanBody& body) {
+                return WithRange([&](IMemoView&, const TLogText& text) { return body(text, FStart, FEnd); });
+            },
+            maxLength < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(maxLength), result);
     });
 }
 

@@ -371,8 +371,9 @@ TEST(EndToEnd, MessagesFromAnotherProcessDoNothing)
             DWORD_PTR answer = 1;
             EXPECT_TRUE(SendMessageTimeoutW(log, viewCall, 0, number, SMTO_NORMAL, 5000, &answer));
             EXPECT_EQ(answer, 0u) << "a view call that is none";
-            PostMessageW(log, find, 0, number);
-            SendMessageTimeoutW(log, find, 0, number, SMTO_NORMAL, 5000, &answer);
+            // The Find dialog reports to the window that opened it.
+            PostMessageW(pellwick.Window(), find, 0, number);
+            SendMessageTimeoutW(pellwick.Window(), find, 0, number, SMTO_NORMAL, 5000, &answer);
             PostMessageW(pellwick.Window(), WM_DROPFILES, static_cast<WPARAM>(number), 0);
             SendMessageTimeoutW(pellwick.Window(), WM_DROPFILES, static_cast<WPARAM>(number), 0, SMTO_NORMAL, 5000,
                                 &answer);

@@ -453,6 +453,21 @@ TEST_F(RunRequestTest, InputFolderByAnyOtherName)
     RemoveDirectoryW((App + L"deeplink").c_str());
 }
 
+// A file of the input folder by a name outside it: the tool's write through a hard link would go
+// into the component.
+TEST_F(RunRequestTest, ComponentByAHardLinkOutsideTheInputFolder)
+{
+    const std::wstring components = App + L"components";
+    CreateFolders(components);
+    CreateFolders(App + L"other");
+    WriteFileBytes(components + L"\\c1", "component");
+    if (!CreateHardLinkW((App + L"other\\p.bin").c_str(), (components + L"\\c1").c_str(), nullptr))
+        GTEST_SKIP() << "no hard links here";
+    const TRunOutcome outcome = DecideRun({App, 1, L"", L"", L"components", L"other\\p.bin", 0});
+    ASSERT_TRUE(std::holds_alternative<TUserMessage>(outcome));
+    EXPECT_EQ(std::get<TUserMessage>(outcome).Text, NoOutFile);
+}
+
 TEST(ResolvePaths, FolderAndFileAgainstProgramFolder)
 {
     const std::wstring app = L"C:\\Program Files\\Pellwick\\";

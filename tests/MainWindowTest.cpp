@@ -509,6 +509,25 @@ TEST_F(MainWindowTest, MemoryThatIsNoDropChangesNothing)
     }
 }
 
+// A block of this process's heap that happens to hold what a drop holds is no drop: any process can
+// post its address, and freeing it would free memory still in use.
+TEST_F(MainWindowTest, HeapBlockShapedLikeADropIsNotFreed)
+{
+    const std::wstring path = L"C:\\x";
+    const size_t size = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+    auto* const bytes = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
+    ASSERT_NE(bytes, nullptr);
+    DROPFILES header{};
+    header.pFiles = sizeof(DROPFILES);
+    header.pt = CentreIn(Form->Handle(), Form->diredtUnpack.InputHandle());
+    header.fWide = TRUE;
+    std::memcpy(bytes, &header, sizeof(header));
+    std::memcpy(bytes + sizeof(header), path.c_str(), path.size() * sizeof(wchar_t));
+    SendMessageW(Form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(bytes), 0);
+    EXPECT_EQ(Form->diredtUnpack.Text(), L"") << "a heap block taken for a drop";
+    EXPECT_EQ(HeapSize(GetProcessHeap(), 0, bytes), size) << "the block was freed";
+}
+
 TEST_F(MainWindowTest, NeverSmallerThanDesigned)
 {
     SetWindowPos(Form->Handle(), nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);

@@ -32,6 +32,8 @@ double MsSince(Clock::time_point since)
 struct TTimedCall {
     double CallMs = 0;
     double LongestWaitMs = 0;
+    double PasteMs = 0;
+    double PasteLongestWaitMs = 0;
 };
 
 // Runs call on another thread, timed, while a probe measures how long the window answers nothing.
@@ -64,6 +66,87 @@ TTimedCall Timed(HWND window, const std::function<void()>& call)
     client.join();
     probe.join();
     timed.LongestWaitMs = longest;
+    return timed;
+}
+
+// The characters the clipboard's text holds; none while it holds none.
+size_t ClipboardLength()
+{
+    size_t length = 0;
+    if (IsClipboardFormatAvailable(CF_UNICODETEXT) && OpenClipboard(nullptr)) {
+        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT))
+            length = GlobalSize(data) / sizeof(wchar_t) - 1;
+        CloseClipboard();
+    }
+    return length;
+}
+
+// Ctrl+C of the whole log, pressed in the log, timed until the clipboard holds its text, while a
+// probe measures how long the window answers nothing.
+TTimedCall CopyTimed(TfrmMain& form, size_t length)
+{
+    TMemo& log = form.mmoLog;
+    log.Select({}, log.Model().End());
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    TTimedCall timed;
+    std::atomic<bool> copied = false;
+    std::atomic<bool> probed = false;
+    std::atomic<double> longest = 0;
+    std::thread probe([&] {
+        while (!copied) {
+            const auto sent = Clock::now();
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(form.Handle(), WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+            longest = std::max(longest.load(), MsSince(sent));
+            Sleep(1);
+        }
+        probed = true;
+    });
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    const auto start = Clock::now();
+    PostMessageW(log.Handle(), WM_KEYDOWN, 'C', 1);
+    Application().ProcessMessages();
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    // The clipboard's text is read once it is there: reading it costs this thread a copy of its own.
+    while (!IsClipboardFormatAvailable(CF_UNICODETEXT) && MsSince(start) < 10'000) {
+        Application().ProcessMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+    timed.CallMs = MsSince(start);
+    // Then a paste from another thread, for which the log hands the clipboard its copy.
+    const double copyLongest = longest.exchange(0);
+    std::atomic<bool> pasted = false;
+    size_t pastedLength = 0;
+    std::thread paste([&] {
+        pastedLength = ClipboardLength();
+        pasted = true;
+    });
+    const auto pasteStart = Clock::now();
+    while (!pasted) {
+        Application().ProcessMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+    paste.join();
+    timed.PasteMs = MsSince(pasteStart);
+    timed.PasteLongestWaitMs = longest;
+    copied = true;
+    // The probe's last message waits for this thread to serve it.
+    while (!probed) {
+        Application().ProcessMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+    probe.join();
+    if (pastedLength != length)
+        Fail("Ctrl+C put " + std::to_string(pastedLength) + " characters on the clipboard");
+    timed.LongestWaitMs = copyLongest;
+    log.Select({}, {});
     return timed;
 }
 
@@ -111,6 +194,17 @@ void PrintFullLogAutomation(TfrmMain& form, int rounds)
          wholeText("get_Value", [&value](BSTR* got) { return value->get_Value(got); })},
         {"GetText(-1) of the document, copied once", 250,
          wholeText("GetText", [&document](BSTR* got) { return document->GetText(-1, got); })},
+        {"Expand(Document) of a point, then GetText(-1)", 250,
+         wholeText("GetText",
+                   [&document](BSTR* got) {
+                       TInterfacePtr<Uia::ITextRangeProvider> point;
+                       Check(document->Clone(point.Put()), "Clone");
+                       Check(point->MoveEndpointByRange(Uia::TextPatternRangeEndpoint_End, point.Get(),
+                                                        Uia::TextPatternRangeEndpoint_Start),
+                             "MoveEndpointByRange");
+                       Check(point->ExpandToEnclosingUnit(Uia::TextUnit_Document), "ExpandToEnclosingUnit");
+                       return point->GetText(-1, got);
+                   })},
         {"FindText of an absent string", 60,
          [&document] {
              BSTR absent = SysAllocString(L"no such component");
@@ -133,21 +227,36 @@ void PrintFullLogAutomation(TfrmMain& form, int rounds)
                  Fail("Move went nowhere");
          }},
     };
-    TFigure longestWait("longest wait of a window message during these calls", "ms", TTarget::AtMost(60, "ms"),
-                        "calls");
+    TFigure longestWait("longest wait of a window message during these calls and Ctrl+C", "ms",
+                        TTarget::AtMost(60, "ms"), "calls");
     for (const TCall& call : calls) {
         TFigure callMs(call.Name, "ms", TTarget::AtMost(call.TargetMs, "ms"));
-        TFigure waitMs(std::string(call.Name) + ": longest wait of a window message", "ms");
+        TFigure waitMs(std::string(call.Name) + ": longest wait of a window message", "ms", TTarget::AtMost(60, "ms"));
         for (int round = 0; round < rounds; ++round) {
             const TTimedCall timed = Timed(form.Handle(), call.Call);
             callMs.Add(timed.CallMs);
             waitMs.Add(timed.LongestWaitMs);
-            if (call.TargetMs <= 60)
-                longestWait.Add(timed.LongestWaitMs);
+            longestWait.Add(timed.LongestWaitMs);
         }
         callMs.Print();
         waitMs.Print();
     }
+    TFigure copyMs("Ctrl+C of the whole log, until the clipboard offers it", "ms");
+    TFigure copyWaitMs("Ctrl+C of the whole log: longest wait of a window message", "ms", TTarget::AtMost(60, "ms"));
+    TFigure pasteMs("then a paste of it from another thread", "ms");
+    TFigure pasteWaitMs("then a paste of it: longest wait of a window message (the system's hand-over)", "ms");
+    for (int round = 0; round < rounds; ++round) {
+        const TTimedCall timed = CopyTimed(form, length);
+        copyMs.Add(timed.CallMs);
+        copyWaitMs.Add(timed.LongestWaitMs);
+        longestWait.Add(timed.LongestWaitMs);
+        pasteMs.Add(timed.PasteMs);
+        pasteWaitMs.Add(timed.PasteLongestWaitMs);
+    }
+    copyMs.Print();
+    copyWaitMs.Print();
+    pasteMs.Print();
+    pasteWaitMs.Print();
     longestWait.Print();
     log.Clear();
 }

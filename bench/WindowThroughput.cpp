@@ -11,7 +11,8 @@
 // --first-run) beside the later ones. Then the longest wait of the tool on a write while a modal loop
 // is open for 3 s, the peak memory per million characters of the log, the time of F3 over a full log,
 // UI Automation's calls over a full log, the longest wait of the window while a full log is saved
-// during a run, and the size of Pellwick.exe; and output at the edges (BoundedOutput).
+// during a run, and the size of Pellwick.exe; and output at the edges (BoundedOutput). With
+// --full-log, only F3 and UI Automation's calls and Ctrl+C over a full log, for a quick look.
 #include "BoundedOutput.h"
 #include "FullLogAutomation.h"
 #include "SaveWait.h"
@@ -346,6 +347,14 @@ int main(int argc, char** argv)
         return FirstRunOnly(input);
     if (IsBoundedOutputRun(argc, argv))
         return BoundedOutputRun(argv[1], input);
+    if (argc == 2 && std::string_view(argv[1]) == "--full-log") {
+        TfrmMain& form = OpenForm(input);
+        FindAgainSeconds(form).Print();
+        PrintFullLogAutomation(form, FindRounds);
+        DeleteFileW(input.c_str());
+        Application().DestroyForms();
+        return 0;
+    }
     const TBenchOptions options = ParseOptions(argc, argv);
     std::printf("Through the window: %d rounds%s\n", options.Rounds,
                 options.TwoCpus ? ", pinned to two CPUs" : ", the CPUs free");

@@ -8,7 +8,9 @@
 
 #include <uxtheme.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -136,6 +138,97 @@ TEST_F(HighContrast, LogDrawsInTheSchemesColours)
     ReleaseDC(log, dc);
     EXPECT_EQ(corner, GetSysColor(COLOR_WINDOW));
     EXPECT_GT(PixelsFarFrom(log, GetSysColor(COLOR_WINDOW)), 200);
+}
+
+// Pixels of a window's client area, on the screen, of a strong colour: neither grey nor near it.
+int ColouredPixels(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const TBitmap shown(client.right, client.bottom);
+    const HDC dc = GetDC(window);
+    BitBlt(shown.Dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    ReleaseDC(window, dc);
+    int coloured = 0;
+    for (int y = 0; y < client.bottom; ++y)
+        for (const std::uint32_t pixel : shown.Row(y)) {
+            const int channels[] = {static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
+                                    static_cast<int>(pixel & 0xFF)};
+            coloured += *std::max_element(std::begin(channels), std::end(channels)) -
+                                    *std::min_element(std::begin(channels), std::end(channels)) >
+                                80
+                            ? 1
+                            : 0;
+        }
+    return coloured;
+}
+
+// The high-contrast setting as Windows keeps it for the user, on for as long as a test needs it.
+class THighContrastSetting {
+public:
+    THighContrastSetting()
+    {
+        RegCreateKeyExW(HKEY_CURRENT_USER, Key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &FKey, nullptr);
+        Set(L"127");
+    }
+    ~THighContrastSetting()
+    {
+        Set(L"126");
+        RegCloseKey(FKey);
+    }
+    THighContrastSetting(const THighContrastSetting&) = delete;
+    THighContrastSetting& operator=(const THighContrastSetting&) = delete;
+
+private:
+    static constexpr const wchar_t* Key = L"Control Panel\\Accessibility\\HighContrast";
+
+    void Set(const wchar_t* flags) const
+    {
+        RegSetValueExW(FKey, L"Flags", 0, REG_SZ, reinterpret_cast<const BYTE*>(flags),
+                       static_cast<DWORD>(std::wcslen(flags) + 1) * static_cast<DWORD>(sizeof(wchar_t)));
+    }
+
+    HKEY FKey = nullptr;
+};
+
+const wchar_t ColouredOutput[] = L"\x1b[32mINFO\x1b[0m  Unpacking C:\\data\\dbRoot.v5\r\n"
+                                 L"\x1b[1;33mWARN\x1b[0m  \x1b[35mcomponent 7\x1b[0m is empty\r\n"
+                                 L"\x1b[41;97m FAIL \x1b[0m \x1b[38;2;0;120;215mcolour by value\x1b[m\r\n";
+
+// A program's colours show in the light scheme, and in a high-contrast one only the scheme's do.
+TEST_F(MainWindowTest, ProgramsColoursShowOutsideAHighContrastScheme)
+{
+    const HWND log = Form->mmoLog.Handle();
+    Form->mmoLog.Append(ColouredOutput);
+    Form->mmoLog.Update();
+    RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Application().ProcessMessages();
+    Sleep(100);
+    EXPECT_GT(ColouredPixels(log), 100);
+    SaveWindowScreenshot(Form->Handle(), ScreenshotFolder() + L"log-colours.png");
+}
+
+TEST_F(HighContrast, ProgramsColoursAreNotDrawn)
+{
+    const THighContrastSetting on;
+    const HWND log = Form->mmoLog.Handle();
+    Form->mmoLog.Append(ColouredOutput);
+    Form->mmoLog.Update();
+    ShowEverything();
+    EXPECT_EQ(ColouredPixels(log), 0);
+    EXPECT_GT(PixelsFarFrom(log, GetSysColor(COLOR_WINDOW)), 200);
+    // The selection shows in the scheme's own colours over what the program coloured.
+    SetFocus(log);
+    SendMessageW(log, WM_KEYDOWN, VK_DOWN, 1);
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(log, WM_KEYDOWN, VK_END, 1);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    ShowEverything();
+    SaveWindowScreenshot(Form->Handle(), ScreenshotFolder() + L"highcontrast-log-colours.png");
 }
 
 // Screenshots of both pages and of the log with a selection in the scheme, to look at.

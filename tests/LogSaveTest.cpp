@@ -9,6 +9,7 @@
 #include "u_SystemText.h"
 #include "u_TextCodec.h"
 #include "u_TextFile.h"
+#include "u_TextCopy.h"
 #include "u_TextSave.h"
 #include "WindowQueries.h"
 
@@ -220,6 +221,28 @@ TEST_P(LogChangedDuringSave, SavesTheTextAsItWasAtTheStart)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogChangedDuringSave, ::testing::ValuesIn(ChangeCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// A Clear during a save hands the lines to the save, and counts as a clear: a copy made in pieces
+// meanwhile starts again.
+TEST(TextSave, AClearDuringASaveCountsAsAClear)
+{
+    const TTempFolder temp;
+    TLog log;
+    log.SetLimit(1000);
+    log.Append(L"one\r\ntwo\r\nthree\r\n");
+    TTextCopy copy(log.Text(), {}, log.Text().End());
+    std::wstring room(copy.Length(), L'#');
+    ASSERT_EQ(copy.Next(log.Text(), room.data(), 4), TTextCopy::TStep::More);
+    const THandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    log.Save(temp.Path() + L"Pellwick.log.txt", [event = ended.Get()] { SetEvent(event); });
+    log.Clear();
+    log.Append(L"one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(log.Text().Clears(), 1U);
+    EXPECT_EQ(log.Text().Limit(), 1000U);
+    EXPECT_EQ(copy.Next(log.Text(), room.data(), 4), TTextCopy::TStep::Again);
+    WaitForSingleObject(ended.Get(), INFINITE);
+    log.SaveEnded();
+}
 
 TEST(TextSave, RaisesWhatTheSaveFailedWith)
 {

@@ -565,3 +565,48 @@ TEST(LogText, ABlankLineCostsWhatTwoCharactersOfTextCost)
 }
 
 } // namespace
+
+namespace {
+
+// What filling a log of limit characters to the full commits, in bytes, the text coming in pieces of
+// the given line.
+size_t CommittedWhenFull(size_t limit, const std::wstring& line)
+{
+    std::wstring piece;
+    while (piece.size() < 100'000)
+        piece += line;
+    const size_t before = Committed();
+    TLogText model;
+    model.SetLimit(limit);
+    while (!model.Full())
+        model.Append(piece);
+    return Committed() - before;
+}
+
+TEST(LogText, AFullLogWithColoursTakesLittleMoreThanOneOfPlainLines)
+{
+    constexpr size_t Limit = 20'000'000;
+    const size_t plain = CommittedWhenFull(Limit, std::wstring(78, L'x') + L"\r\n");
+    std::wstring everyCharacter;
+    for (int i = 0; i < 78; ++i)
+        everyCharacter += (i % 2 == 0 ? L"\x1b[31mx" : L"\x1b[32mx");
+    const size_t coloured = CommittedWhenFull(Limit, everyCharacter + L"\r\n");
+    const size_t someColour = CommittedWhenFull(Limit, L"\x1b[33mWARN\x1b[0m " + std::wstring(73, L'x') + L"\r\n");
+    EXPECT_LT(static_cast<double>(coloured), 1.2 * static_cast<double>(plain))
+        << coloured / 1024 << " KiB against " << plain / 1024;
+    EXPECT_LT(static_cast<double>(someColour), 1.2 * static_cast<double>(plain))
+        << someColour / 1024 << " KiB against " << plain / 1024;
+}
+
+TEST(LogText, ColoursCostNothingWhereThereAreNone)
+{
+    TLogText model;
+    model.Append(L"plain\r\n\x1b[0mstill plain\x1b[39;49m\r\n");
+    EXPECT_FALSE(model.HasColours());
+    model.Append(L"\x1b[31mred\x1b[0m\r\n");
+    EXPECT_TRUE(model.HasColours());
+    model.Clear();
+    EXPECT_FALSE(model.HasColours());
+}
+
+} // namespace

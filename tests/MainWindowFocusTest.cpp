@@ -96,6 +96,63 @@ TEST_F(MainWindowFocusTest, LogLinesSelectAllAndCopy)
     EXPECT_EQ(ClipboardText(), L"first\r\nsecond\r\nthird\r\nlast");
 }
 
+void SetClipboardText(const std::wstring& text)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    ASSERT_NE(memory, nullptr);
+    std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+// A long selection goes to the clipboard in pieces, the window answering between them; a Clear
+// during the copy starts it again, with the selection as it is then: nothing, so the clipboard keeps
+// what it held.
+TEST_F(MainWindowFocusTest, ALongSelectionIsCopiedWholeAndAClearDuringItCopiesNothing)
+{
+    std::wstring lines;
+    for (int line = 0; line < 1000; ++line)
+        lines += L"component " + std::to_wstring(line) + std::wstring(80, L'.') + L"\r\n";
+    for (int chunk = 0; chunk < 120; ++chunk)
+        Form->mmoLog.Append(lines);
+    const HWND log = Form->mmoLog.Handle();
+    SetFocus(log);
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "cleared" : "whole");
+        SetClipboardText(L"before");
+        Press(log, {'A', Ctrl});
+        const std::wstring selected = Form->mmoLog.SelectedText();
+        Press(log, {'C', Ctrl});
+        EXPECT_EQ(ClipboardText(), L"before") << "copied at once";
+        if (clear)
+            Form->mmoLog.Clear();
+        const std::wstring expected = clear ? L"before" : selected;
+        const auto answer = [] {
+            Application().ProcessMessages();
+            Sleep(1);
+        };
+        for (const auto start = GetTickCount64(); ClipboardText() != expected && GetTickCount64() - start < 10'000;)
+            answer();
+        for (const auto start = GetTickCount64(); GetTickCount64() - start < 300;)
+            answer();
+        EXPECT_TRUE(ClipboardText() == expected);
+    }
+}
+
+// The clipboard takes the copy when it is asked for it, or when the log's window goes.
+TEST_F(MainWindowFocusTest, TheCopyStaysOnTheClipboardOnceTheWindowHasGone)
+{
+    Form->mmoLog.Append(L"first\r\nlast");
+    SetFocus(Form->mmoLog.Handle());
+    Press(Form->mmoLog.Handle(), {'A', Ctrl});
+    Press(Form->mmoLog.Handle(), {'C', Ctrl});
+    Application().DestroyForms();
+    EXPECT_EQ(ClipboardText(), L"first\r\nlast");
+}
+
 TEST_F(MainWindowFocusTest, TabGoesThroughControlsInOrder)
 {
     SetFocus(Form->edtOpenFileUnpack.InputHandle());

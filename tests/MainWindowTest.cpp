@@ -142,6 +142,41 @@ TEST_F(MainWindowTest, LogShowsBlankLinesAndProgressAsWritten)
     EXPECT_EQ(Form->mmoLog.Text(), Echo(UnpackParams()) + L"a\r\n\r\n\r\nb\r\n100%\r\n<< ExitCode = 0\r\n");
 }
 
+// The last line of the log each time the window's thread looked, during a run.
+struct TLastLines {
+    static inline TfrmMain* Form = nullptr;
+    static inline std::vector<std::wstring> Seen;
+
+    static void CALLBACK Look(HWND, UINT, UINT_PTR, DWORD)
+    {
+        const std::wstring text = Form->mmoLog.Text();
+        const size_t lineStart = text.rfind(L"\r\n", text.size() > 2 ? text.size() - 3 : 0);
+        Seen.push_back(text.substr(lineStart == std::wstring::npos ? 0 : lineStart + 2));
+    }
+};
+
+// An archiver's progress: each update one write of a CR, blanks, a CR and the new state. A console
+// never shows the line blank, nor does the log, looked at every few milliseconds while it comes.
+TEST_F(MainWindowTest, ProgressBlankedAndDrawnInOneWriteNeverShowsBlank)
+{
+    const std::wstring blanks(30, L' ');
+    Script(L"out:  0% 1 - a.bin\nevery:60:10:\\r" + blanks + L"\\r 42% 7 - b.bin\nout:\\r\\n\nexit:0");
+    FillUnpack();
+    TLastLines::Form = Form;
+    TLastLines::Seen.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 5, TLastLines::Look);
+    Click(Form->btnRun);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(Form->mmoLog.Text(), Echo(UnpackParams()) + L" 42% 7 - b.bin\r\n<< ExitCode = 0\r\n");
+    int progress = 0;
+    for (const std::wstring& line : TLastLines::Seen) {
+        const bool blank = line.find_first_not_of(L" \r\n") == std::wstring::npos;
+        progress += line.find(L"42%") != std::wstring::npos ? 1 : 0;
+        EXPECT_FALSE(blank && progress > 0) << "the progress line showed blank";
+    }
+    EXPECT_GT(progress, 20) << "the progress line was looked at while it came";
+}
+
 TEST_F(MainWindowTest, LogTakesALoneCrAsAReturnToTheLineStart)
 {
     const struct {

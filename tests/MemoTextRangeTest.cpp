@@ -3,6 +3,7 @@
 #include "AutomationCalls.h"
 #include "CountingCore.h"
 #include "TextRangeQueries.h"
+#include "u_Contrast.h"
 #include "u_Exception.h"
 #include "vcl_MemoAccessibility.h"
 #include "vcl_MemoAutomationProvider.h"
@@ -715,6 +716,53 @@ TEST_F(MemoTextRangeTest, AViewWithNoWindowAnswersOtherThreadsWithAnError)
     other.join();
     for (const auto& [name, result] : results)
         EXPECT_EQ(result, RPC_E_WRONG_THREAD) << name;
+}
+
+} // namespace
+
+namespace {
+
+// The value of a range's attribute: its number, or -1 where it is mixed over the range.
+long ColourAttribute(Uia::ITextRangeProvider& range, TEXTATTRIBUTEID attribute)
+{
+    VARIANT value;
+    VariantInit(&value);
+    EXPECT_EQ(range.GetAttributeValue(attribute, &value), S_OK);
+    const long number = value.vt == VT_I4 ? value.lVal : -1;
+    EXPECT_TRUE(value.vt == VT_I4 || value.vt == VT_UNKNOWN) << value.vt;
+    VariantClear(&value);
+    return number;
+}
+
+TEST_F(MemoTextRangeTest, EachRunReportsTheColoursItIsDrawnIn)
+{
+    View.Edit().Append(L"plain \x1b[31mred\x1b[0m \x1b[97;44mon blue\x1b[0m\r\n");
+    const auto range = [this](int from, int characters) {
+        auto part = PointAt(from);
+        int moved = 0;
+        part->MoveEndpointByUnit(Uia::TextPatternRangeEndpoint_End, Uia::TextUnit_Character, characters, &moved);
+        return part;
+    };
+    const auto foreground = [](Uia::ITextRangeProvider& part) {
+        return ColourAttribute(part, Uia::ForegroundColorAttributeId);
+    };
+    const auto background = [](Uia::ITextRangeProvider& part) {
+        return ColourAttribute(part, Uia::BackgroundColorAttributeId);
+    };
+    const long windowText = static_cast<long>(GetSysColor(COLOR_WINDOWTEXT));
+    const long window = static_cast<long>(GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(foreground(*range(0, 5).Get()), windowText);
+    EXPECT_EQ(background(*range(0, 5).Get()), window);
+    const long red = foreground(*range(6, 3).Get());
+    EXPECT_NE(red, windowText);
+    EXPECT_GT(red & 0xFF, (red >> 8 & 0xFF) + 64) << "red is mostly red";
+    EXPECT_GE(ContrastRatio(static_cast<TRgb>(red), static_cast<TRgb>(window)), 3.0);
+    EXPECT_EQ(background(*range(6, 3).Get()), window);
+    EXPECT_EQ(background(*range(10, 7).Get()), static_cast<long>(ColourValue(IndexedColour(4), 0)));
+    // Over runs of different colours the attribute is mixed; an empty range has the colours at it.
+    EXPECT_EQ(foreground(*range(0, 9).Get()), -1);
+    EXPECT_EQ(background(*DocumentRange().Get()), -1);
+    EXPECT_EQ(foreground(*range(7, 0).Get()), red);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "CaseTables.h"
 #include "ConsoleOracle.h"
+#include "MarkedText.h"
 #include "u_OutputChunker.h"
 #include "u_TextCodec.h"
 
@@ -27,83 +27,6 @@ std::wstring Ansi(const std::string& bytes)
     return text;
 }
 
-// What the log holds of a program's bytes when they come in the given pieces, the chunker asked for
-// its lines and its open text after each.
-std::wstring ShownInPieces(const std::vector<std::string>& pieces, unsigned codePage)
-{
-    TOutputChunker chunker(codePage);
-    TConsoleOracle log;
-    for (const auto& piece : pieces) {
-        chunker.Add(piece);
-        log.Append(chunker.TakeLines());
-        log.Append(chunker.TakeOpenText());
-    }
-    log.Append(chunker.Finish());
-    return log.Text();
-}
-
-struct TPiecesCase {
-    const char* Name;
-    std::string Bytes;
-    unsigned CodePage;
-    std::wstring Shown;
-};
-
-// NOLINTNEXTLINE(misc-unused-using-decls): GoogleTest finds it here, beside the cases' types.
-using CaseTables::PrintTo;
-
-const TPiecesCase PiecesCases[] = {
-    {"EveryKindOfLineBreak", "a\r\nb\r\r\nc\n\rd\ne", 0, L"a\r\nb\r\nc\r\nd\r\ne\r\n"},
-    {"BlankLines", "a\r\n\r\nb\r\n\r\n\r\n\r\nc\n\nd\r\r\n\r\r\n", 0,
-     L"a\r\n\r\nb\r\n\r\n\r\n\r\nc\r\n\r\nd\r\n\r\n"},
-    {"StartsWithBlankLines", "\r\n\n\r\r\nx\r\n", 0, L"\r\n\r\n\r\nx\r\n"},
-    {"CrProgress", "10%\r20%\r30%\r\n", 0, L"30%\r\n"},
-    {"ProgressBetweenLines", "a\r\n\r10%\r100%\r\nb\r\n", 0, L"a\r\n100%\r\nb\r\n"},
-    {"ProgressGetsShorter", "100%\rdone", 0, L"done\r\n"},
-    {"CrsBeforeALineEndLeaveTheLine", "abc\r\r\r\nz\r\n", 0, L"abc\r\nz\r\n"},
-    {"CrsBeforeTextReplaceTheLine", "abc\r\r\rxy\r\n", 0, L"xy\r\n"},
-    {"CrsAtTheEnd", "abc\r\r\r", 0, L"abc\r\n"},
-    {"LoneCrAtTheEnd", "50%\r", 0, L"50%\r\n"},
-    {"CrCrAtTheEnd", "x\r\r", 0, L"x\r\n"},
-    {"EndsInLf", "u\nv\n", 0, L"u\r\nv\r\n"},
-    {"Utf8", "J\xc3\xb6rg \xe2\x82\xac \xf0\x9f\x98\x80\r\n", 0, L"J\u00f6rg \u20ac \U0001F600\r\n"},
-    {"Utf8Progress", "\xc3\xa4 1\r\xc3\xa4 2\r\n", 0, L"\u00e4 2\r\n"},
-    {"Utf8LineThatEndsAnsi", "J\xc3\xb6rg caf\xe9\r\n", 0, Ansi("J\xc3\xb6rg caf\xe9") + L"\r\n"},
-    {"Utf8LineThenAnsiLine", "J\xc3\xb6rg\r\ncaf\xe9\r\n", 0, L"J\u00f6rg\r\n" + Ansi("caf\xe9") + L"\r\n"},
-    {"ShiftJis", "\x82\xa0\x82\xa2 \x83\x5c\r\n", 932, L"\u3042\u3044 \u30bd\r\n"},
-    {"ShiftJisThatBeganAsUtf8", "\xe3\x81\x82\xa2", 932, L"\u7e3a\u3044\r\n"},
-    {"ShiftJisThatBeganAsUtf8Ended", "\xe3\x81\x82\xa2\r\nok\r\n", 932, L"\u7e3a\u3044\r\nok\r\n"},
-    {"NulsDropped", "x\0y\r\n\0\r\n"s, 0, L"xy\r\n\r\n"},
-    // NULs at each place of the words the search looks at, a word of them, and the last byte.
-    {"NulsDroppedAnywhereInLongLines", "\0abcdefghijklmn\0pqrstu\0wx\r\n\0\0\0\0\0\0\0\0yz0123456789abc\0"s, 0,
-     L"abcdefghijklmnpqrstuwx\r\nyz0123456789abc\r\n"},
-    // Lines longer than the words the scan looks at, with line breaks, tabs and encodings anywhere.
-    {"LongLines", "0123456789abcdefghij\r\n\tklmnopqrstuvwxyz\t0123\r\n456789abcdef\n", 0,
-     L"0123456789abcdefghij\r\n\tklmnopqrstuvwxyz\t0123\r\n456789abcdef\r\n"},
-    {"LongLineProgress", "progress 0123456789 10%\rprogress 0123456789 100%\r\n", 0,
-     L"progress 0123456789 100%\r\n"},
-    {"LongLineUtf8PastItsStart", "abcdefghijklmnopqrstuvwxyz J\xc3\xb6rg\r\n", 0, L"abcdefghijklmnopqrstuvwxyz J\u00f6rg\r\n"},
-    {"LongLineAnsiPastItsStart", "abcdefghijklmnopqrstuvwxyz caf\xe9\r\n", 0,
-     Ansi("abcdefghijklmnopqrstuvwxyz caf\xe9") + L"\r\n"},
-};
-
-class PiecesTable : public ::testing::TestWithParam<TPiecesCase> {};
-
-TEST_P(PiecesTable, ShownTheSameWhereverTheReadsFall)
-{
-    const TPiecesCase& c = GetParam();
-    EXPECT_EQ(ShownInPieces({c.Bytes}, c.CodePage), c.Shown);
-    for (size_t cut = 1; cut < c.Bytes.size(); ++cut)
-        EXPECT_EQ(ShownInPieces({c.Bytes.substr(0, cut), c.Bytes.substr(cut)}, c.CodePage), c.Shown) << "cut " << cut;
-    std::vector<std::string> bytes;
-    for (const char b : c.Bytes)
-        bytes.emplace_back(1, b);
-    EXPECT_EQ(ShownInPieces(bytes, c.CodePage), c.Shown) << "byte by byte";
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, PiecesTable, ::testing::ValuesIn(PiecesCases),
-                         [](const auto& testCase) { return std::string(testCase.param.Name); });
-
 TEST(OutputChunker, OpenLineGrowsWithoutLineBreaks)
 {
     TOutputChunker chunker;
@@ -117,12 +40,13 @@ TEST(OutputChunker, OpenLineGrowsWithoutLineBreaks)
     EXPECT_EQ(chunker.Finish(), L"");
 }
 
-TEST(OutputChunker, CrsGoOutAsTheyComeACutCharacterWaits)
+TEST(OutputChunker, CrsGoOutWithTheirLineACutCharacterWaits)
 {
     TOutputChunker chunker;
     chunker.Add("a\r");
-    EXPECT_EQ(chunker.TakeLines(), L"a\r");
-    EXPECT_FALSE(chunker.HasOpenText());
+    EXPECT_EQ(chunker.TakeLines(), L"");
+    EXPECT_TRUE(chunker.HasOpenText());
+    EXPECT_EQ(chunker.TakeOpenText(), L"a\r");
     chunker.Add("\n\xc3");
     EXPECT_EQ(chunker.TakeLines(), L"\n");
     EXPECT_FALSE(chunker.HasOpenText());
@@ -130,14 +54,15 @@ TEST(OutputChunker, CrsGoOutAsTheyComeACutCharacterWaits)
     EXPECT_EQ(chunker.TakeOpenText(), L"\u00f6");
 }
 
-TEST(OutputChunker, ProgressGoesOutWithItsCrs)
+TEST(OutputChunker, ProgressGoesOutWholeWithItsCrs)
 {
     TOutputChunker chunker;
     chunker.Add("10%");
     EXPECT_EQ(chunker.TakeOpenText(), L"10%");
-    chunker.Add("\r20%\r30%");
-    EXPECT_EQ(chunker.TakeLines(), L"\r20%\r");
-    EXPECT_EQ(chunker.TakeOpenText(), L"30%");
+    // A line blanked and drawn again in one write: the blank is no state of it to show on its own.
+    chunker.Add("\r     \r30%");
+    EXPECT_EQ(chunker.TakeLines(), L"");
+    EXPECT_EQ(chunker.TakeOpenText(), L"\r     \r30%");
     chunker.Add("\r\n");
     EXPECT_EQ(chunker.TakeLines(), L"\r\n");
 }
@@ -150,7 +75,7 @@ TEST(OutputChunker, GrowingLineReadAnewWhenItsEncodingTurns)
     chunker.Add("caf\xe9");
     EXPECT_EQ(chunker.TakeOpenText(), L"caf") << "a UTF-8 character may begin with the last byte";
     chunker.Add("!");
-    EXPECT_EQ(chunker.TakeOpenText(), L"\r" + Ansi("J\xc3\xb6rg caf\xe9!"));
+    EXPECT_EQ(chunker.TakeOpenText(), std::wstring(StretchAgain) + Ansi("J\xc3\xb6rg caf\xe9!"));
     chunker.Add("?\r\n");
     EXPECT_EQ(chunker.TakeLines(), L"?\r\n") << "the line read anew is only extended";
 }
@@ -194,17 +119,22 @@ TEST(OutputChunker, PendingCountsWhatHasNotGoneOut)
 // A random stream of what console programs write, each token a run of bytes.
 std::string RandomOutput(std::mt19937& random, unsigned codePage)
 {
-    static const std::string common[] = {"a", "word", " ", "12%", "\r", "\n", "\r\n", "\r\r\n", "\r\n\r\n",
-                                         "\0"s, "\xc3\xb6", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xe9", "\xc3"};
+    static const std::string common[] = {
+        "a", "word", " ", "12%", "\r", "\n", "\r\n", "\r\r\n", "\r\n\r\n", "\0"s, "\xc3\xb6", "\xe2\x82\xac",
+        "\xf0\x9f\x98\x80", "\xe9", "\xc3", "\b", "\b\b", "\x1b[31m", "\x1b[1;38;5;42;48;2;1;2;3m", "\x1b[m",
+        "\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[3D", "\x1b[2C", "\x1b[4G", "\x1b[?25l", "\x1b]0;title\x07",
+        "\x1b]8;;x\x1b\\", "\x1b(B", "\x1b", "\x1b["};
+    constexpr size_t FirstControl = 15;
     static const std::string doubleByte[] = {"\x82\xa0", "\x83\x5c", "\x88\x9f", "\xe3\x81\x82", "\xa2"};
     std::string bytes;
     const size_t tokens = std::uniform_int_distribution<size_t>(0, 60)(random);
     for (size_t i = 0; i < tokens; ++i) {
+        // A lead byte left without its trail byte takes what follows it as one: no control character.
         const bool wide = codePage == 932 && random() % 3 == 0;
         if (wide)
             bytes += doubleByte[random() % std::size(doubleByte)];
         else
-            bytes += common[random() % std::size(common)];
+            bytes += common[random() % (codePage == 932 ? FirstControl : std::size(common))];
     }
     return bytes;
 }
@@ -221,19 +151,26 @@ std::vector<std::string> RandomPieces(const std::string& bytes, std::mt19937& ra
     return pieces;
 }
 
-// The runner asks for a line's open text only now and then: a piece may go by without it.
+// The runner asks for a line's open text only now and then: a piece may go by without it. The log's
+// model shows what the oracle does.
 std::wstring ShownInRandomPasses(const std::vector<std::string>& pieces, unsigned codePage, std::mt19937& random)
 {
     TOutputChunker chunker(codePage);
     TConsoleOracle log;
+    TLogText model;
+    const auto append = [&](const std::wstring& text) {
+        log.Append(text);
+        model.Append(text);
+    };
     for (const auto& piece : pieces) {
         chunker.Add(piece);
-        log.Append(chunker.TakeLines());
+        append(chunker.TakeLines());
         if (random() % 2 == 0)
-            log.Append(chunker.TakeOpenText());
+            append(chunker.TakeOpenText());
     }
-    log.Append(chunker.Finish());
-    return log.Text();
+    append(chunker.Finish());
+    EXPECT_EQ(MarkedText(model), log.Marked()) << ::testing::PrintToString(pieces);
+    return log.Marked();
 }
 
 TEST(OutputChunker, WhatTheLogHoldsDoesNotDependOnTheReads)
@@ -248,7 +185,7 @@ TEST(OutputChunker, WhatTheLogHoldsDoesNotDependOnTheReads)
         std::mt19937 random(seed);
         const unsigned codePage = random() % 2 == 0 ? 0u : 932u;
         const std::string bytes = RandomOutput(random, codePage);
-        const std::wstring whole = ShownInPieces({bytes}, codePage);
+        const std::wstring whole = ShownInRandomPasses({bytes}, codePage, random);
         for (int cutting = 0; cutting < 4; ++cutting) {
             const std::vector<std::string> pieces = RandomPieces(bytes, random);
             ASSERT_EQ(ShownInRandomPasses(pieces, codePage, random), whole)

@@ -1,13 +1,42 @@
 #include "u_LogText.h"
 
-#include "u_LineBreaks.h"
 #include "u_Utf16.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
 
 namespace {
 
 constexpr wchar_t LineBreak[] = L"\r\n";
+
+// Where the next character that acts on a line lies (CR, LF, BS or ESC), or the text's size. All of them
+// lie below 0x1C, so they are looked for four characters at a time, as line breaks are.
+size_t NextLineControl(std::wstring_view text, size_t from) noexcept
+{
+    constexpr size_t Step = sizeof(std::uint64_t) / sizeof(wchar_t);
+    constexpr std::uint64_t Ones = 0x0001000100010001u;
+    constexpr std::uint64_t Highs = 0x8000800080008000u;
+    size_t at = from;
+    while (at < text.size()) {
+        if (text.size() - at >= Step) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + at, sizeof(word));
+            if (((word - Ones * 0x1C) & ~word & Highs) == 0) {
+                at += Step;
+                continue;
+            }
+        }
+        for (const size_t end = std::min(at + Step, text.size()); at < end; ++at) {
+            const wchar_t c = text[at];
+            if (c == L'\r' || c == L'\n' || c == L'\b' || c == L'\x1b')
+                return at;
+        }
+    }
+    return at;
+}
 
 bool IsBlank(wchar_t c) noexcept
 {
@@ -327,13 +356,37 @@ std::pair<TLogText::TPosition, TLogText::TPosition> TLogText::WordAt(TPosition p
     return {{position.Line, first}, {position.Line, last}};
 }
 
+TColours TLogText::ColoursAt(TPosition position, size_t& nextColumn) const noexcept
+{
+    const size_t lineStart = FLineStarts[position.Line];
+    const size_t lineLength = Line(position.Line).size();
+    size_t next = 0;
+    const TColours colours = FRuns.At(lineStart + position.Column, next);
+    nextColumn = std::min(next, lineStart + lineLength) - lineStart;
+    return colours;
+}
+
 void TLogText::Clear() noexcept
 {
     FText.Clear();
     FLineStarts.Clear();
+    FRuns.Clear();
+    FColumn = 0;
     FPendingCr = false;
     FFull = false;
     FDropped = 0;
+    ++FClears;
+}
+
+TLogText TLogText::TakeOut()
+{
+    TLogText taken(std::move(*this));
+    *this = TLogText();
+    FLimit = taken.FLimit;
+    FClears = taken.FClears + 1;
+    FLastLineChanges = taken.FLastLineChanges;
+    FPen = taken.FPen;
+    return taken;
 }
 
 TLogText::TPosition TLogText::Append(std::wstring_view text, TOutputKind kind)
@@ -346,52 +399,208 @@ TLogText::TPosition TLogText::Append(std::wstring_view text, TOutputKind kind)
     }
     FText.Reserve(std::min(FLimit, DefaultLimit));
     const size_t room = own ? FLimit : FLimit - std::min(FLimit, OwnLineRoom);
-    size_t length = Length();
-    if (own && (FPendingCr || FText.Size() > FLineStarts.back())) {
-        // A line of the program's that was begun ends before the runner's own.
-        FPendingCr = false;
-        if (length + LineBreakLength > room) {
-            Refuse(text.size(), from);
-            return from;
-        }
-        FLineStarts.push_back(FText.Size());
-        length += LineBreakLength;
-    }
-    // One pass: each stretch between line breaks and CRs is measured against the room as it is taken.
-    for (size_t i = 0; i < text.size();) {
-        const size_t end = NextLineBreak(text, i);
-        if (end > i) {
-            if (std::exchange(FPendingCr, false)) {
-                length -= FText.Size() - FLineStarts.back();
-                DropLastLine(from);
-            }
-            if (length + (end - i) > room) {
-                Refuse(text.size() - i, from);
+    if (own) {
+        FPen.Reset();
+        FStretchPen.Reset();
+        if (FPendingCr || FText.Size() > FLineStarts.back()) {
+            // A line of the program's that was begun ends before the runner's own.
+            FPendingCr = false;
+            if (Used() + LineBreakLength > room) {
+                Refuse(text.size(), from);
                 return from;
             }
-            FText.Append(text.substr(i, end - i));
-            length += end - i;
+            FLineStarts.push_back(FText.Size());
+            FColumn = 0;
+        }
+    }
+    // One pass: each stretch of text between the characters that act on the line is measured against
+    // the room as it is taken.
+    for (size_t i = 0; i < text.size();) {
+        const size_t end = NextLineControl(text, i);
+        if (end > i && !Write(text.substr(i, end - i), room, from)) {
+            Refuse(text.size() - i, from);
+            return from;
         }
         if (end == text.size())
             break;
-        if (text[end] == L'\r') {
+        i = end + 1;
+        switch (text[end]) {
+        case L'\r':
             FPendingCr = true;
-        } else {
+            FColumn = 0;
+            FStretchPen = FPen;
+            break;
+        case L'\n':
             FPendingCr = false;
-            if (length + LineBreakLength > room) {
+            FStretchPen = FPen;
+            if (Used() + LineBreakLength > room) {
                 Refuse(text.size() - end, from);
                 return from;
             }
             FLineStarts.push_back(FText.Size());
-            length += LineBreakLength;
+            FColumn = 0;
+            break;
+        case L'\b':
+            StepBack(1);
+            break;
+        default: {
+            const TControlSequence sequence = TControlSequence::At(text, end);
+            if (sequence.Length == 0)
+                break;
+            i = end + sequence.Length;
+            if (sequence.Final == L'r' && text.substr(end, sequence.Length) == StretchAgain) {
+                FPendingCr = true;
+                FColumn = 0;
+                FPen = FStretchPen;
+            } else if (!Act(sequence, room, from)) {
+                Refuse(text.size() - end, from);
+                return from;
+            }
         }
-        i = end + 1;
+        }
     }
     return from;
 }
 
+size_t TLogText::BlankColumn() const noexcept
+{
+    const std::wstring_view line = Line(FLineStarts.size() - 1);
+    return FColumn - SurrogatePairs(line.substr(0, std::min(FColumn, line.size())));
+}
+
+bool TLogText::Write(std::wstring_view text, size_t room, TPosition& from)
+{
+    if (std::exchange(FPendingCr, false)) {
+        FColumn = BlankColumn();
+        DropLastLine(from);
+    }
+    const size_t lineStart = FLineStarts.back();
+    const size_t length = FText.Size() - lineStart;
+    const TColours colours = FPen.Colours();
+    // At most a run for the text and one for what follows it.
+    const size_t runs = FRuns.Size() > 0 || colours != TColours{} ? 2 * TColourRuns::Room : 0;
+    if (FColumn >= length) {
+        // Past the line's end, blanks in the default colours fill the room up to the text.
+        const size_t blanks = FColumn - length;
+        if (Used() + blanks + text.size() + 2 * runs > room)
+            return false;
+        if (blanks > 0) {
+            FText.Append(std::wstring(blanks, L' '));
+            FRuns.Replace(lineStart + length, lineStart + length, lineStart + FColumn, lineStart + length, {});
+        }
+        const size_t end = FText.Size();
+        FText.Append(text);
+        FRuns.Replace(end, end, end + text.size(), end, colours);
+    } else {
+        // Over the characters there, one for one, a surrogate pair counting as one.
+        const std::wstring_view line = Line(FLineStarts.size() - 1);
+        size_t end = FColumn;
+        for (size_t i = 0; i < text.size() && end < length; ++i) {
+            if (SplitsSurrogatePair(text, i + 1))
+                ++i;
+            end += SplitsSurrogatePair(line, end + 1) ? 2 : 1;
+        }
+        if (Used() + text.size() + runs > room + (end - FColumn))
+            return false;
+        ReplaceInLine(FColumn, end, text, colours, from);
+    }
+    FColumn += text.size();
+    return true;
+}
+
+void TLogText::ReplaceInLine(size_t column, size_t end, std::wstring_view text, TColours colours, TPosition& from)
+{
+    const size_t lineStart = FLineStarts.back();
+    const size_t textEnd = FText.Size();
+    const std::wstring tail(FText.View().substr(lineStart + end));
+    ++FLastLineChanges;
+    FText.Truncate(lineStart + column);
+    FText.Append(text);
+    FText.Append(tail);
+    FRuns.Replace(lineStart + column, lineStart + end, lineStart + column + text.size(), textEnd, colours);
+    from = std::min(from, TPosition{FLineStarts.size() - 1, column});
+}
+
+bool TLogText::Act(const TControlSequence& sequence, size_t room, TPosition& from)
+{
+    if (!sequence.Plain)
+        return true;
+    // Colours, by far the most common, first.
+    if (sequence.Final == L'm') {
+        FPen.Apply(sequence);
+        return true;
+    }
+    const size_t lineStart = FLineStarts.back();
+    const size_t length = FText.Size() - lineStart;
+    const unsigned count = sequence.Parameter(0, 1);
+    switch (sequence.Final) {
+    case L'C':
+        StepForward(count);
+        break;
+    case L'D':
+        StepBack(count);
+        break;
+    case L'G':
+        FColumn = 0;
+        StepForward(count - 1);
+        break;
+    case L'K': {
+        const size_t mode = sequence.Count > 0 ? sequence.Parameters[0] : 0;
+        if (mode == 0 || mode == 2 || (mode == 1 && FColumn >= length)) {
+            // The erased part of a line is blank; at its end, nothing.
+            const size_t column = mode == 0 ? std::min(FColumn, length) : 0;
+            if (mode != 0)
+                FColumn = BlankColumn();
+            if (column < length)
+                ++FLastLineChanges;
+            FRuns.Truncate(lineStart + column);
+            FText.Truncate(lineStart + column);
+            from = std::min(from, TPosition{FLineStarts.size() - 1, column});
+        } else if (mode == 1) {
+            // Up to the write position and the character there: blanks, one for each.
+            const std::wstring_view line = Line(FLineStarts.size() - 1);
+            const size_t end = FColumn + (SplitsSurrogatePair(line, FColumn + 1) ? 2 : 1);
+            const size_t characters = end - SurrogatePairs(line.substr(0, end));
+            if (Used() + 2 * TColourRuns::Room > room + (end - characters))
+                return false;
+            FColumn = BlankColumn();
+            ReplaceInLine(0, end, std::wstring(characters, L' '), {}, from);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+void TLogText::StepBack(size_t characters) noexcept
+{
+    const std::wstring_view line = Line(FLineStarts.size() - 1);
+    for (; characters > 0 && FColumn > 0; --characters) {
+        if (FColumn > line.size()) {
+            const size_t blanks = std::min(characters, FColumn - line.size());
+            FColumn -= blanks;
+            characters -= blanks - 1;
+            continue;
+        }
+        FColumn -= SplitsSurrogatePair(line, FColumn - 1) ? 2 : 1;
+    }
+}
+
+void TLogText::StepForward(size_t characters) noexcept
+{
+    const std::wstring_view line = Line(FLineStarts.size() - 1);
+    for (; characters > 0 && FColumn < line.size(); --characters)
+        FColumn += SplitsSurrogatePair(line, FColumn + 1) ? 2 : 1;
+    FColumn = std::min(FColumn + characters, std::max(line.size(), MaxColumn));
+}
+
 void TLogText::DropLastLine(TPosition& from) noexcept
 {
+    if (FText.Size() > FLineStarts.back())
+        ++FLastLineChanges;
+    FRuns.Truncate(FLineStarts.back());
     FText.Truncate(FLineStarts.back());
     if (from.Line + 1 == FLineStarts.size())
         from.Column = 0;
@@ -401,6 +610,7 @@ void TLogText::Refuse(size_t dropped, TPosition& from) noexcept
 {
     FDropped += dropped + FText.Size() - FLineStarts.back();
     DropLastLine(from);
+    FColumn = 0;
     FPendingCr = false;
     FFull = true;
 }

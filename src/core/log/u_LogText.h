@@ -1,5 +1,7 @@
 #pragma once
 
+#include "u_ColourRuns.h"
+#include "u_ControlSequence.h"
 #include "u_LineStarts.h"
 #include "u_OutputKind.h"
 #include "u_TextBuffer.h"
@@ -87,24 +89,63 @@ public:
     void SetLimit(size_t limit) noexcept { FLimit = std::min(limit, TLineStarts::MaxOffset); }
     // Empties the text, and forgets that it was full.
     void Clear() noexcept;
-    // Appends log text. A line ends at LF, and CRs just before it change nothing; a CR followed by
-    // text drops the text of the last line, and what follows replaces it (as a console's progress
-    // shows); a CR at the end waits for the next text to tell which it is.
+    // Empties the text as Clear does, handing what it held to a new text of its own.
+    TLogText TakeOut();
+    // Appends log text, as a console shows it, with one difference: a CR followed by text drops the
+    // text of the last line, and what follows replaces it (as a console's progress shows; a console
+    // keeps the tail that the new text does not cover). Otherwise the text goes where the line's write
+    // position is, over what stands there:
+    // - A line ends at LF, and CRs just before it change nothing; a CR at the end waits for the next
+    //   text to tell which it is.
+    // - BS steps back a character (a surrogate pair is one), never past the line's start.
+    // - Control sequences act on the line being written: SGR sets the colours of the text that
+    //   follows, EL ("ESC[K", 0 to 2) erases, CUF, CUB and CHA ("ESC[nC", "D", "G") move. Any other
+    //   is left out, and so is an ESC that begins none. StretchAgain is a CR that takes the colours
+    //   back to those of the stretch's start.
     // The program's whole lines are taken while they fit below the room kept for the runner's own
-    // lines. The first that doesn't fit makes the text full: that line is dropped whole, its start
-    // taken back if it had come before, and none of the program's text is taken after it until
-    // Clear, so that the text is always a start of the program's output. An own line stands on a line
-    // of its own and may use the kept room; it is dropped where even that is too little.
+    // lines, a colour run counting as TColourRuns::Room characters. The first that doesn't fit makes
+    // the text full: that line is dropped whole, its start taken back if it had come before, and none
+    // of the program's text is taken after it until Clear, so that the text is always a start of the
+    // program's output. An own line stands on a line of its own, in the default colours, and may use
+    // the kept room; it is dropped where even that is too little.
     // Gives the position from which the text is new: all before it is as it was.
     TPosition Append(std::wstring_view text, TOutputKind kind = TOutputKind::Program);
     // The text took no more of the program's text since it was last cleared.
     bool Full() const noexcept { return FFull; }
     // Characters given to Append and dropped since the text was last cleared, those taken back included.
     size_t Dropped() const noexcept { return FDropped; }
+    // How often the text was cleared, and how often the last line's text was dropped or written over
+    // (a CR's progress, a line refused, a BS or a control sequence before text): the text changes
+    // otherwise only by growing, so that a reader that takes it in pieces knows from these whether
+    // what it took still stands.
+    size_t Clears() const noexcept { return FClears; }
+    size_t LastLineChanges() const noexcept { return FLastLineChanges; }
+
+    // Whether any of the text has colours of its own.
+    bool HasColours() const noexcept { return FRuns.Size() > 0; }
+    // The colours of the character at a position, and the column where the line's next colours begin
+    // (its length at most).
+    TColours ColoursAt(TPosition position, size_t& nextColumn) const noexcept;
 
 private:
+    // A move takes the write position no further past a line's end: a console's widest buffer.
+    static constexpr size_t MaxColumn = 32767;
+
     int MoveByLines(TPosition& position, int count, bool wholeUnits) const noexcept;
     bool IsWordStart(TPosition position) const noexcept;
+    // What the text takes of the limit: its length, and its colour runs.
+    size_t Used() const noexcept { return Length() + TColourRuns::Room * FRuns.Size(); }
+    // Writes text at the write position of the last line; false where it does not fit in room. from,
+    // where the appended text starts, follows.
+    bool Write(std::wstring_view text, size_t room, TPosition& from);
+    // Acts on a control sequence; false where what it writes does not fit in room.
+    bool Act(const TControlSequence& sequence, size_t room, TPosition& from);
+    // Replaces the last line's characters from column to end by text, in colours.
+    void ReplaceInLine(size_t column, size_t end, std::wstring_view text, TColours colours, TPosition& from);
+    // The write position once the last line's text before it has turned to blanks, one a character.
+    size_t BlankColumn() const noexcept;
+    void StepBack(size_t characters) noexcept;
+    void StepForward(size_t characters) noexcept;
     // Drops the text of the last line; from, where the appended text starts, follows.
     void DropLastLine(TPosition& from) noexcept;
     // Makes the text full, with dropped characters of the text given dropped, and the last line's.
@@ -114,10 +155,18 @@ private:
     // the text, however many lines it has.
     TTextBuffer FText;
     TLineStarts FLineStarts;
+    TColourRuns FRuns;
+    TConsolePen FPen;
+    // The colours when the stretch being written began (at a CR or the line's start), for StretchAgain.
+    TConsolePen FStretchPen;
+    // Where the last line is written, in UTF-16 units from its start: past its end over blanks.
+    size_t FColumn = 0;
     bool FPendingCr = false; // the text ended with a CR: text after it replaces the last line's
     size_t FLimit = DefaultLimit;
     bool FFull = false;
     size_t FDropped = 0;
+    size_t FClears = 0;
+    size_t FLastLineChanges = 0;
 };
 
 template <class TSink>

@@ -57,11 +57,8 @@ void TTextSave::Clear(TLogText& text)
         text.Clear();
         return;
     }
-    const size_t limit = text.Limit();
-    FKept = std::make_unique<TLogText>(std::move(text));
+    FKept = std::make_unique<TLogText>(text.TakeOut());
     FText = FKept.get();
-    text = TLogText();
-    text.SetLimit(limit);
 }
 
 void TTextSave::Finish()

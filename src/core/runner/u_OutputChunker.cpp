@@ -1,5 +1,6 @@
 #include "u_OutputChunker.h"
 
+#include "u_ByteSearch.h"
 #include "u_LineBreaks.h"
 
 #include <algorithm>
@@ -11,33 +12,21 @@ namespace {
 
 // The high bit of every byte of a word: a byte of 0x80 or above sets one.
 constexpr std::uint64_t HighBits = 0x8080808080808080;
-constexpr std::uint64_t LowBits = 0x0101010101010101;
-
-// Whether bytes hold a NUL, looked for a word at a time: the C runtime's search goes a byte at a time
-// under Wine. (word - LowBits) & ~word has a high bit set when, and only when, a byte of the word is
-// 0.
-bool HoldsNul(std::string_view bytes) noexcept
-{
-    const char* const data = bytes.data();
-    size_t at = 0;
-    for (; bytes.size() - at >= sizeof(std::uint64_t); at += sizeof(std::uint64_t)) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, data + at, sizeof(word));
-        if (((word - LowBits) & ~word & HighBits) != 0)
-            return true;
-    }
-    return std::find(data + at, data + bytes.size(), '\0') != data + bytes.size();
-}
 
 } // namespace
 
 void TOutputChunker::Add(std::string_view bytes)
 {
     std::string withoutNuls;
-    if (HoldsNul(bytes)) {
+    if (FindByte(bytes, 0, '\0') != bytes.size()) {
         withoutNuls.assign(bytes);
         withoutNuls.erase(std::remove(withoutNuls.begin(), withoutNuls.end(), '\0'), withoutNuls.end());
         bytes = withoutNuls;
+    }
+    if (FSequences.Changes(bytes)) {
+        FWithoutEscapes.clear();
+        FSequences.Filter(bytes, FWithoutEscapes);
+        bytes = FWithoutEscapes;
     }
     // The text takes about as many characters as the bytes: one allocation for it all.
     FLines.reserve(FLines.size() + bytes.size() + 2);
@@ -109,7 +98,7 @@ void TOutputChunker::Decode(std::string_view bytes, bool ended)
 void TOutputChunker::Show()
 {
     if (FStale)
-        FLines += L'\r';
+        FLines += StretchAgain;
     FLines += FOpen;
     if (!FOpen.empty()) {
         FLineBegun = true;
@@ -123,14 +112,20 @@ void TOutputChunker::Show()
 
 std::wstring TOutputChunker::TakeLines(std::wstring spare)
 {
-    spare.clear();
-    return std::exchange(FLines, std::move(spare));
+    // The line not yet ended stays: what went before it in the same bytes is a state of it that a
+    // console passes through, not one to show.
+    spare.assign(FLines, FLineEnd);
+    FLines.resize(FLineEnd);
+    FLineEnd = 0;
+    std::swap(FLines, spare);
+    return spare;
 }
 
 std::wstring TOutputChunker::TakeOpenText(std::wstring spare)
 {
-    if (HasOpenText())
+    if (!FOpen.empty())
         Show();
+    FLineEnd = FLines.size();
     return TakeLines(std::move(spare));
 }
 
@@ -142,11 +137,13 @@ std::wstring TOutputChunker::Finish()
         if (FLineBegun)
             EndLine();
     }
+    FSequences.Reset();
     FStretch.Reset();
     FShown = 0;
     FStale = false;
     FPending = 0;
     FLineBegun = FAfterCr = FDropping = false;
+    FLineEnd = FLines.size();
     return TakeLines();
 }
 
@@ -155,6 +152,7 @@ void TOutputChunker::DropLine() noexcept
     // A line of which nothing has come yet is not dropped: after a Clear of the log, it may show.
     if (!FLineBegun && FOpen.empty() && FPending == 0 && FStretch.Kept() == 0 && !FStale)
         return;
+    FLines.resize(FLineEnd);
     FStretch.Reset();
     FOpen.clear();
     FShown = 0;
@@ -168,5 +166,6 @@ void TOutputChunker::EndLine()
 {
     // CR LF, of which a CR that went out last may be the first half.
     FLines += FAfterCr ? L"\n" : L"\r\n";
+    FLineEnd = FLines.size();
     FLineBegun = FAfterCr = false;
 }

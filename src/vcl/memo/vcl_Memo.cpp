@@ -1,6 +1,8 @@
 #include "vcl_Memo.h"
 
 #include "vcl_EditMargin.h"
+#include "vcl_HighContrast.h"
+#include "vcl_LogColours.h"
 #include "vcl_MemoViewCall.h"
 #include "u_Contrast.h"
 #include "u_Exception.h"
@@ -16,6 +18,7 @@ namespace {
 
 constexpr UINT_PTR RedrawTimer = 1;
 constexpr UINT_PTR ScrollBarTimer = 2;
+constexpr UINT_PTR CopyTimer = 3;
 constexpr UINT RedrawDelayMs = 50;
 constexpr double MinimumSelectionContrast = 3.0;
 // Posted by a save's thread once the save has ended.
@@ -106,6 +109,7 @@ void TMemo::Clear()
 bool TMemo::Append(const std::wstring& text, TOutputKind kind)
 {
     const size_t length = FLog.Text().Length();
+    const TPosition end = FLog.Text().End();
     const TPosition from = FLog.Append(text, kind);
     // A full log drops the tool's text: nothing to measure or to show.
     if (from == FLog.Text().End() && FLog.Text().Length() == length)
@@ -114,7 +118,11 @@ bool TMemo::Append(const std::wstring& text, TOutputKind kind)
     // horizontal range keeps the width of a line that a lone CR replaced.
     for (size_t line = from.Line; line < FLog.Text().LineCount(); ++line) {
         const size_t column = line == from.Line ? from.Column : 0;
-        FLastLineWidth = FWidths.Extend(column > 0 ? FLastLineWidth : 0, FLog.Text().Line(line).substr(column));
+        // Text written back over the line (after a BS or a move) is measured from the line's start.
+        const std::wstring_view characters = FLog.Text().Line(line);
+        const int before =
+            column == 0 ? 0 : from == end ? FLastLineWidth : FWidths.Width(characters.substr(0, column));
+        FLastLineWidth = FWidths.Extend(before, characters.substr(column));
         FLongestWidth = std::max(FLongestWidth, FLastLineWidth);
     }
     // A lone CR that shortens the caret's line moves the caret with it.
@@ -233,25 +241,35 @@ void TMemo::SelectAll()
     MoveCaret(FLog.Text().End(), true);
 }
 
-void TMemo::CopySelection() const
+void TMemo::CopySelection()
 {
-    const std::wstring text = SelectedText();
-    if (text.empty() || !OpenClipboard(Handle()))
+    FClipboardCopy.reset();
+    KillTimer(Handle(), CopyTimer);
+    const TPosition from = std::min(FAnchor, FCaret);
+    const TPosition to = std::max(FAnchor, FCaret);
+    if (from == to)
         return;
-    EmptyClipboard();
-    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    if (const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-        auto* const target = static_cast<wchar_t*>(GlobalLock(memory));
-        if (target) {
-            std::copy_n(text.c_str(), text.size() + 1, target);
-            GlobalUnlock(memory);
-        }
-        // Once the clipboard has taken the memory, it is the clipboard's to free.
-        if (!target || !SetClipboardData(CF_UNICODETEXT, memory))
-            // cppcheck-suppress doubleFree ; SetClipboardData takes the memory only when it succeeds
-            GlobalFree(memory);
+    FClipboardCopy = std::make_unique<TClipboardCopy>(FLog.Text(), from, to);
+    CopyNextPiece();
+}
+
+void TMemo::CopyNextPiece()
+{
+    if (!FClipboardCopy)
+        return;
+    switch (FClipboardCopy->Next(FLog.Text(), Handle())) {
+    case TTextCopy::TStep::More:
+        // A timer's turn comes after input and painting: the window answers between the pieces.
+        SetTimer(Handle(), CopyTimer, USER_TIMER_MINIMUM, nullptr);
+        return;
+    case TTextCopy::TStep::Done:
+        FClipboardOffer = std::move(FClipboardCopy);
+        KillTimer(Handle(), CopyTimer);
+        return;
+    case TTextCopy::TStep::Again:
+        CopySelection();
+        return;
     }
-    CloseClipboard();
 }
 
 int TMemo::VisibleLines() const
@@ -364,7 +382,7 @@ void TMemo::SelectWordAt(POINT point)
     MoveCaret(last, true);
 }
 
-void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client)
+void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client, bool coloured)
 {
     const std::wstring_view text = Line(line);
     const int x = FMargin - FLeft;
@@ -386,7 +404,10 @@ void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client)
         TabbedTextOutW(dc, x + drawnX, y, drawn.data(), static_cast<int>(drawnCount), 0, nullptr, x);
     };
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    drawPart();
+    if (coloured)
+        PaintColoured(dc, line, {x, y}, drawnFirst, drawnFirst + drawnCount, drawnX);
+    else
+        drawPart();
 
     const TPosition from = std::min(FAnchor, FCaret);
     const TPosition to = std::max(FAnchor, FCaret);
@@ -417,6 +438,29 @@ void TMemo::PaintLine(HDC dc, size_t line, int y, const RECT& client)
     RestoreDC(dc, saved);
 }
 
+void TMemo::PaintColoured(HDC dc, size_t line, POINT origin, size_t first, size_t last, int firstX)
+{
+    const std::wstring_view text = Line(line);
+    int fromX = firstX;
+    for (size_t column = first; column < last;) {
+        size_t next = 0;
+        const TColours colours = FLog.Text().ColoursAt({line, column}, next);
+        next = std::clamp(next, column + 1, last);
+        const int toX = FWidths.Extend(fromX, text.substr(column, next - column));
+        const TDrawnColours drawn = DrawnColours(colours, false);
+        if (colours.Background != DefaultColour) {
+            const RECT cells{origin.x + fromX, origin.y, origin.x + toX, origin.y + FLineHeight};
+            const TGdiObject<HBRUSH> brush(CreateSolidBrush(drawn.Background));
+            FillRect(dc, &cells, brush.Get());
+        }
+        SetTextColor(dc, drawn.Text);
+        TabbedTextOutW(dc, origin.x + fromX, origin.y, text.data() + column, static_cast<int>(next - column), 0,
+                       nullptr, origin.x);
+        fromX = toX;
+        column = next;
+    }
+}
+
 std::pair<COLORREF, COLORREF> TMemo::SelectionColors() const
 {
     // While the Find dialog is open, its match is what the user looks for: it shows as a focused
@@ -444,8 +488,10 @@ void TMemo::Paint()
     const int first = FTopLine + static_cast<int>(paint.rcPaint.top) / FLineHeight;
     const int last = std::min(LineCount() - 1, FTopLine + static_cast<int>(paint.rcPaint.bottom) / FLineHeight);
     int y = (first - FTopLine) * FLineHeight;
+    // In a high-contrast scheme, only the system's colours are drawn.
+    const bool coloured = FLog.Text().HasColours() && !HighContrastOn();
     for (int line = first; line <= last; ++line, y += FLineHeight)
-        PaintLine(dc, static_cast<size_t>(line), y, client);
+        PaintLine(dc, static_cast<size_t>(line), y, client, coloured);
     if (y < paint.rcPaint.bottom) {
         const RECT rest{client.left, y, client.right, paint.rcPaint.bottom};
         FillRect(dc, &rest, GetSysColorBrush(COLOR_WINDOW));
@@ -610,11 +656,25 @@ LRESULT TMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_THEMECHANGED:
         InvalidateRect(Handle(), nullptr, FALSE);
         return 0;
+    case WM_RENDERFORMAT:
+        if (FClipboardOffer && wParam == CF_UNICODETEXT)
+            FClipboardOffer->Render();
+        return 0;
+    case WM_RENDERALLFORMATS:
+        if (FClipboardOffer)
+            FClipboardOffer->RenderAll(Handle());
+        return 0;
+    case WM_DESTROYCLIPBOARD:
+        // Emptied, the clipboard no longer offers the copy; one that is on its way stays.
+        FClipboardOffer.reset();
+        return 0;
     case WM_TIMER:
         if (wParam == RedrawTimer)
             RedrawNow(true);
         else if (wParam == ScrollBarTimer)
             FScrollBars.DrawPending(Handle());
+        else if (wParam == CopyTimer)
+            CopyNextPiece();
         return 0;
     case WM_SIZE:
         ScrollTo(FFollowingOutput ? LineCount() : FTopLine, FLeft);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vcl_Action.h"
+#include "vcl_ClipboardCopy.h"
 #include "vcl_Control.h"
 #include "vcl_MemoAccessibility.h"
 #include "u_Log.h"
@@ -82,11 +83,18 @@ private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void SelectAll();
-    void CopySelection() const;
+    // Copies the selection to the clipboard, in pieces on a timer where it is long; a Clear during the
+    // copy makes it start again, with the selection as it is then.
+    void CopySelection();
+    void CopyNextPiece();
     void Paint();
     // The selection's band and text colours.
     std::pair<COLORREF, COLORREF> SelectionColors() const;
-    void PaintLine(HDC dc, size_t line, int y, const RECT& client);
+    // coloured: the text's own colours are drawn.
+    void PaintLine(HDC dc, size_t line, int y, const RECT& client, bool coloured);
+    // Draws a line's characters from first to last, in their colours: first starts at firstX past
+    // origin, the start of the line.
+    void PaintColoured(HDC dc, size_t line, POINT origin, size_t first, size_t last, int firstX);
     // Puts the view at the given line and pixel within the text's bounds, ScrollTo shows it there.
     void ClampView(int topLine, int left);
     void ScrollTo(int topLine, int left);
@@ -115,6 +123,9 @@ private:
 
     HFONT FFont = nullptr; // as an edit box, the memo keeps the font it is given but does not own it
     TLog FLog;
+    // The copy on its way to the clipboard, if one is going on, and the one it offers.
+    std::unique_ptr<TClipboardCopy> FClipboardCopy;
+    std::unique_ptr<TClipboardCopy> FClipboardOffer;
     TTextWidths FWidths;
     int FLongestWidth = 0;  // pixels of the longest line, for the horizontal range
     int FLastLineWidth = 0; // pixels of the last line, which appends extend

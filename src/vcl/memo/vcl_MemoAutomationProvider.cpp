@@ -195,9 +195,15 @@ HRESULT TMemoAutomationProvider::get_Value(BSTR* result)
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithView(*FLink, [&](IMemoView& view) {
-        const TLogText& text = view.Model();
-        return NewTextString(text, {}, text.End(), static_cast<size_t>(-1), result);
+    return ComMethod([&] {
+        return NewTextString(
+            [&](const TSpanBody& body) {
+                return WithView(*FLink, [&](IMemoView& view) {
+                    const TLogText& text = view.Model();
+                    return body(text, {}, text.End());
+                });
+            },
+            static_cast<size_t>(-1), result);
     });
 }
 

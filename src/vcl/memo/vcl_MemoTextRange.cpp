@@ -1,10 +1,15 @@
 #include "vcl_MemoTextRange.h"
 
+#include "u_Owned.h"
+#include "u_TextCopy.h"
 #include "u_TextSearch.h"
+#include "vcl_HighContrast.h"
+#include "vcl_LogColours.h"
 #include "vcl_MemoViewCall.h"
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -41,20 +46,55 @@ HRESULT SafeArrayOfDoubles(const std::vector<double>& values, SAFEARRAY** result
     return S_OK;
 }
 
+// A piece of a copy takes a few milliseconds.
+constexpr size_t CopyPiece = 4'000'000;
+
+template <class TChar>
+struct TSysStringTraits {
+    using TValue = TChar*;
+    static TValue Empty() noexcept { return nullptr; }
+    static bool IsOpen(TValue text) noexcept { return text != nullptr; }
+    static void Close(TValue text) noexcept { SysFreeString(text); }
+};
+using TBstr = TOwned<TSysStringTraits<OLECHAR>>;
+
 } // namespace
 
-HRESULT NewTextString(const TLogText& text, TTextPosition from, TTextPosition to, size_t maxLength, BSTR* result)
+HRESULT NewTextString(const std::function<HRESULT(const TSpanBody&)>& withSpan, size_t maxLength, BSTR* result)
 {
-    // Measured first, then copied once, straight into the string.
-    size_t length = 0;
-    text.Pieces(from, to, maxLength, [&length](std::wstring_view piece) { length += piece.size(); });
-    if (length > UINT_MAX / sizeof(wchar_t))
-        return E_OUTOFMEMORY;
-    *result = SysAllocStringLen(nullptr, static_cast<UINT>(length));
-    if (!*result)
-        return E_OUTOFMEMORY;
-    wchar_t* at = *result;
-    text.Pieces(from, to, maxLength, [&at](std::wstring_view piece) { at = std::copy(piece.begin(), piece.end(), at); });
+    TBstr text;
+    std::optional<TTextCopy> copy;
+    const auto roomFits = [&] { return text.IsOpen() && SysStringLen(text.Get()) == copy->Length(); };
+    for (bool done = false; !done;) {
+        const HRESULT status = withSpan([&](const TLogText& model, TTextPosition from, TTextPosition to) {
+            if (!copy)
+                copy.emplace(model, from, to, maxLength);
+            // The room is made between calls, off the view's thread where the call comes from another.
+            if (!roomFits())
+                return S_OK;
+            switch (copy->Next(model, text.Get(), CopyPiece)) {
+            case TTextCopy::TStep::Done:
+                done = true;
+                break;
+            case TTextCopy::TStep::Again:
+                copy.reset();
+                break;
+            case TTextCopy::TStep::More:
+                break;
+            }
+            return S_OK;
+        });
+        if (FAILED(status))
+            return status;
+        if (!done && copy && !roomFits()) {
+            if (copy->Length() > UINT_MAX / sizeof(wchar_t))
+                return E_OUTOFMEMORY;
+            text.Reset(SysAllocStringLen(nullptr, static_cast<UINT>(copy->Length())));
+            if (!text.IsOpen())
+                return E_OUTOFMEMORY;
+        }
+    }
+    *result = text.Release();
     return S_OK;
 }
 
@@ -192,16 +232,50 @@ HRESULT TMemoTextRange::FindText(BSTR text, BOOL backward, BOOL ignoreCase, Uia:
     });
 }
 
+namespace {
+
+// The colours of the characters from one position to another, where they are all the same; those at
+// from for an empty range.
+std::optional<TColours> ColoursOver(const TLogText& text, TTextPosition from, TTextPosition to)
+{
+    size_t next = 0;
+    const TColours first = text.ColoursAt(from, next);
+    if (!text.HasColours())
+        return first;
+    for (size_t line = from.Line; line <= to.Line; ++line) {
+        const size_t end = line == to.Line ? to.Column : text.Line(line).size();
+        for (size_t column = line == from.Line ? from.Column : 0; column < end; column = std::max(next, column + 1))
+            if (text.ColoursAt({line, column}, next) != first)
+                return std::nullopt;
+    }
+    return first;
+}
+
+} // namespace
+
 HRESULT TMemoTextRange::GetAttributeValue(TEXTATTRIBUTEID attribute, VARIANT* result)
 {
     if (!result)
         return E_POINTER;
     VariantInit(result);
-    return WithRange([&](IMemoView&, const TLogText&) {
+    return WithRange([&](IMemoView&, const TLogText& text) {
+        const auto& core = Uia::Core();
         if (attribute == Uia::IsReadOnlyAttributeId) {
             result->vt = VT_BOOL;
             result->boolVal = VARIANT_TRUE;
-        } else if (const auto& core = Uia::Core(); core.GetReservedNotSupportedValue) {
+        } else if (attribute == Uia::ForegroundColorAttributeId || attribute == Uia::BackgroundColorAttributeId) {
+            // The colours as the log draws them, where they are the same over the whole range.
+            const auto colours = ColoursOver(text, FStart, FEnd);
+            if (colours) {
+                const TDrawnColours drawn = DrawnColours(*colours, HighContrastOn());
+                result->vt = VT_I4;
+                result->lVal = static_cast<LONG>(attribute == Uia::ForegroundColorAttributeId ? drawn.Text
+                                                                                              : drawn.Background);
+            } else if (core.GetReservedMixedAttributeValue &&
+                       SUCCEEDED(core.GetReservedMixedAttributeValue(&result->punkVal))) {
+                result->vt = VT_UNKNOWN;
+            }
+        } else if (core.GetReservedNotSupportedValue) {
             if (SUCCEEDED(core.GetReservedNotSupportedValue(&result->punkVal)))
                 result->vt = VT_UNKNOWN;
         }
@@ -258,11 +332,14 @@ HRESULT TMemoTextRange::GetText(int maxLength, BSTR* result)
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    return WithRange([&](IMemoView&, const TLogText& text) {
-        if (maxLength < -1)
-            return E_INVALIDARG;
-        return NewTextString(text, FStart, FEnd,
-                             maxLength < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(maxLength), result);
+    if (maxLength < -1)
+        return WithRange([](IMemoView&, const TLogText&) { return E_INVALIDARG; });
+    return ComMethod([&] {
+        return NewTextString(
+            [&](const TSpanBody& body) {
+                return WithRange([&](IMemoView&, const TLogText& text) { return body(text, FStart, FEnd); });
+            },
+            maxLength < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(maxLength), result);
     });
 }
 

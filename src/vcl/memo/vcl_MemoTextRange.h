@@ -7,6 +7,7 @@
 
 #include <string>
 #include <utility>
+#include <functional>
 #include <vector>
 
 // Asked of a range to tell ours from another provider's.
@@ -69,8 +70,13 @@ private:
     TTextPosition FEnd;
 };
 
-// The text from one position to another, at most maxLength characters, in a new BSTR: copied once.
-HRESULT NewTextString(const TLogText& text, TTextPosition from, TTextPosition to, size_t maxLength, BSTR* result);
+// A body run on the view's thread with the text and a span of it.
+using TSpanBody = std::function<HRESULT(const TLogText& text, TTextPosition from, TTextPosition to)>;
+// The text of a span, at most maxLength characters, in a new BSTR: copied once, straight into it, in
+// pieces between which the view's thread answers its other messages. withSpan runs a body on that
+// thread with the text and the span as they are then; a change of the text that the copy cannot
+// stand makes it start again.
+HRESULT NewTextString(const std::function<HRESULT(const TSpanBody&)>& withSpan, size_t maxLength, BSTR* result);
 // A new range of the document, handed out through an out-parameter.
 HRESULT NewMemoTextRange(const TMemoDocument& document, TTextPosition start, TTextPosition end,
                          Uia::ITextRangeProvider** result);

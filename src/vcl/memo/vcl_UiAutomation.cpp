@@ -24,6 +24,7 @@ const TCore& Core() noexcept
         Find(module, "UiaRaiseAutomationEvent", found.RaiseAutomationEvent);
         Find(module, "UiaDisconnectProvider", found.DisconnectProvider);
         Find(module, "UiaGetReservedNotSupportedValue", found.GetReservedNotSupportedValue);
+        Find(module, "UiaGetReservedMixedAttributeValue", found.GetReservedMixedAttributeValue);
         return found;
     }();
     return core;

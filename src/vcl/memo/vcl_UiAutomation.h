@@ -28,6 +28,8 @@ inline constexpr PROPERTYID ValueIsReadOnlyPropertyId = 30046;
 inline constexpr CONTROLTYPEID DocumentControlTypeId = 50030;
 inline constexpr EVENTID TextSelectionChangedEventId = 20014;
 inline constexpr EVENTID TextChangedEventId = 20015;
+inline constexpr TEXTATTRIBUTEID BackgroundColorAttributeId = 40001;
+inline constexpr TEXTATTRIBUTEID ForegroundColorAttributeId = 40008;
 inline constexpr TEXTATTRIBUTEID IsReadOnlyAttributeId = 40015;
 
 enum TextUnit {
@@ -110,6 +112,7 @@ struct TCore {
     HRESULT(WINAPI* RaiseAutomationEvent)(IRawElementProviderSimple*, EVENTID) = nullptr;
     HRESULT(WINAPI* DisconnectProvider)(IRawElementProviderSimple*) = nullptr;
     HRESULT(WINAPI* GetReservedNotSupportedValue)(IUnknown**) = nullptr;
+    HRESULT(WINAPI* GetReservedMixedAttributeValue)(IUnknown**) = nullptr;
 };
 
 // Loads the DLL on the first call; the same functions for the life of the process.

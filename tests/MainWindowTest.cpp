@@ -563,6 +563,21 @@ TEST_F(MainWindowTest, HeapBlockShapedLikeADropIsNotFreed)
     EXPECT_EQ(HeapSize(GetProcessHeap(), 0, bytes), size) << "the block was freed";
 }
 
+// Any process can send WM_NOTIFY with any number in it: what names no header from a window of this
+// thread is read no further, by the form or by a control that holds others.
+TEST_F(MainWindowTest, NotifyWithNoHeaderOfOursChangesNothing)
+{
+    void* const reserved = VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS);
+    ASSERT_NE(reserved, nullptr);
+    const NMHDR foreign{GetDesktopWindow(), 0, 0};
+    for (const HWND window : {Form->Handle(), Form->diredtUnpack.Handle()})
+        for (const LPARAM number : {LPARAM{0}, LPARAM{1}, reinterpret_cast<LPARAM>(reserved),
+                                    reinterpret_cast<LPARAM>(&foreign)})
+            EXPECT_EQ(SendMessageW(window, WM_NOTIFY, 0, number), 0) << number;
+    VirtualFree(reserved, 0, MEM_RELEASE);
+    EXPECT_EQ(Form->diredtUnpack.Text(), L"");
+}
+
 TEST_F(MainWindowTest, NeverSmallerThanDesigned)
 {
     SetWindowPos(Form->Handle(), nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);

@@ -557,7 +557,7 @@ TEST_F(MainWindowTest, HeapBlockShapedLikeADropIsNotFreed)
     header.pt = CentreIn(Form->Handle(), Form->diredtUnpack.InputHandle());
     header.fWide = TRUE;
     std::memcpy(bytes, &header, sizeof(header));
-    std::memcpy(bytes + sizeof(header), path.c_str(), path.size() * sizeof(wchar_t));
+    std::memcpy(bytes + sizeof(header), path.c_str(), (path.size() + 1) * sizeof(wchar_t));
     SendMessageW(Form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(bytes), 0);
     EXPECT_EQ(Form->diredtUnpack.Text(), L"") << "a heap block taken for a drop";
     EXPECT_EQ(HeapSize(GetProcessHeap(), 0, bytes), size) << "the block was freed";

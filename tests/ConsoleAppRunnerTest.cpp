@@ -1,4 +1,5 @@
 #include "CaseTables.h"
+#include "FailingAllocation.h"
 #include "TempFolder.h"
 #include "WineRunStart.h"
 #include "u_ConsoleAppRunner.h"
@@ -362,6 +363,46 @@ bool ServeMessagesUntil(const std::function<bool()>& done)
 // More than the runner reads ahead (16 MiB) and the pipe holds (1 MiB) together: a tool that writes it
 // while nothing takes the output from the runner waits for room.
 constexpr size_t HeavyOutput = 24'000'000;
+
+const wchar_t OutputLost[] = L"Not enough memory to keep all of the program's output: what could not be kept was "
+                             L"read and dropped, and the program ran to its end.";
+
+// Memory that runs short on either side of the runner, on demand: in the reader, which queues what
+// it reads, or where the output is put into lines and handed on. The tool is never cut off, the exit
+// line shows, and the run then says in words what was lost.
+TEST(ConsoleAppRunner, MemoryShortOnEitherSideNeverCutsTheToolOff)
+{
+    for (const auto threads : {TFailingAllocations::TThreads::Others, TFailingAllocations::TThreads::This}) {
+        TTempFolder folder;
+        const std::wstring done = folder.Path() + L"done";
+        const std::wstring broken = folder.Path() + L"broken";
+        std::vector<std::wstring> texts;
+        auto runner = std::make_unique<TConsoleAppRunner>(
+            false,
+            [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
+                texts.push_back(text);
+                return true;
+            },
+            TConsoleIdleEvent{});
+        const size_t failedBefore = TFailingAllocations::Failed();
+        try {
+            const TFailingAllocations failing(64 * 1024, threads);
+            runner->Run(ChildPath(),
+                        Quoted({L"ifbroken:" + broken, L"out:first\\r\\n", L"sleep:200", L"bulk:4000000:100",
+                                L"touch:" + done, L"exit:7"}),
+                        ProgramFolder());
+            ADD_FAILURE() << "no loss told";
+        } catch (const EConsoleAppRunner& error) {
+            EXPECT_EQ(error.Message(), OutputLost);
+        }
+        EXPECT_GT(TFailingAllocations::Failed(), failedBefore) << "no allocation failed";
+        EXPECT_TRUE(Exists(done)) << "the run ended before the tool";
+        EXPECT_FALSE(Exists(broken)) << "the pipe was closed under the tool";
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back(), L"<< ExitCode = 7\r\n");
+        EXPECT_TRUE(texts.front().starts_with(L">> ")) << "the echo line";
+    }
+}
 
 TEST(ConsoleAppRunner, ModalLoopDuringAHeavyRunHoldsNothingUp)
 {

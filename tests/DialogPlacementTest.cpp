@@ -53,6 +53,35 @@ TEST_P(PlaceBesideWindowTable, LeavesTheLineFreeInTheWorkArea)
 INSTANTIATE_TEST_SUITE_P(Cases, PlaceBesideWindowTable, ::testing::ValuesIn(BesideWindowCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
+struct TOffLogCase {
+    const char* Name;
+    TScreenRect Dialog;
+    TScreenRect Window;
+    std::optional<TScreenPoint> Place;
+};
+
+// The log of the window in the middle, below its fields: 340..940 across, 420..660 down.
+const TScreenRect Log{340, 420, 940, 660};
+
+const TOffLogCase OffLogCases[] = {
+    {"OverTheFieldsStays", {450, 300, 800, 410}, Window, std::nullopt},
+    {"AboveTheWindow", Dialog, Window, TScreenPoint{450, 170}},
+    // A maximized window: the fields above the log take the dialog, at the log's right edge.
+    {"AboveTheLogInAFullWindow", {450, 550, 800, 680}, {0, 0, 1280, 1000}, TScreenPoint{590, 290}},
+    {"NoneWhenNothingFits", {450, 250, 800, 680}, {0, 0, 1280, 1000}, std::nullopt},
+};
+
+class PlaceOffLogTable : public ::testing::TestWithParam<TOffLogCase> {};
+
+TEST_P(PlaceOffLogTable, LeavesTheWholeLogFree)
+{
+    const TOffLogCase& c = GetParam();
+    EXPECT_EQ(PlaceOffLog(c.Dialog, Log, c.Window, WorkArea), c.Place);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlaceOffLogTable, ::testing::ValuesIn(OffLogCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
 struct TBesideLineCase {
     const char* Name;
     TScreenRect Dialog;

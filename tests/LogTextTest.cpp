@@ -10,8 +10,10 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -610,3 +612,69 @@ TEST(LogText, ColoursCostNothingWhereThereAreNone)
 }
 
 } // namespace
+
+namespace {
+
+// Address space taken from the process, all but pieces of a megabyte here and there, and given back
+// when the object goes: a 32-bit program that has run long, or beside a greedy library.
+class TAddressSpaceInPieces {
+public:
+    TAddressSpaceInPieces()
+    {
+        for (const size_t block : {size_t{64} << 20, size_t{1} << 20, size_t{64} << 10})
+            while (void* const taken = VirtualAlloc(nullptr, block, MEM_RESERVE, PAGE_NOACCESS))
+                FTaken.push_back({taken, block});
+        // Every eighth megabyte back: 1 MiB pieces, none of them next to another.
+        size_t megabytes = 0;
+        for (auto& [address, size] : FTaken)
+            if (size == (size_t{1} << 20) && ++megabytes % 8 == 0) {
+                VirtualFree(address, 0, MEM_RELEASE);
+                address = nullptr;
+            }
+    }
+    ~TAddressSpaceInPieces()
+    {
+        for (const auto& [address, size] : FTaken)
+            if (address)
+                VirtualFree(address, 0, MEM_RELEASE);
+    }
+    TAddressSpaceInPieces(const TAddressSpaceInPieces&) = delete;
+    TAddressSpaceInPieces& operator=(const TAddressSpaceInPieces&) = delete;
+
+private:
+    std::vector<std::pair<void*, size_t>> FTaken;
+};
+
+} // namespace
+
+// The log's room grows in steps: a fresh log takes its first lines where no block of its whole
+// capacity is left, keeps what it could take when there is no room for more, and still takes the
+// runner's exit line after it.
+TEST(LogText, TakesWhatFitsWhereAddressSpaceIsLeftOnlyInSmallPieces)
+{
+    if (sizeof(void*) > 4)
+        GTEST_SKIP() << "a 64-bit address space is too large to take from a test";
+    TLogText log;
+    const std::wstring line(99, L'x');
+    size_t lines = 0;
+    {
+        const TAddressSpaceInPieces pieces;
+        log.Append(L">> the echo line\r\n", TOutputKind::OwnLine);
+        log.Append(L"first line\r\n", TOutputKind::Program);
+        try {
+            for (; lines < 1'000'000; ++lines)
+                log.Append(line + L"\r\n", TOutputKind::Program);
+        } catch (const std::bad_alloc&) {
+        }
+        EXPECT_LT(lines, 1'000'000u) << "the address space was not taken";
+        log.Append(L"<< ExitCode = 0\r\n", TOutputKind::OwnLine);
+    }
+    EXPECT_EQ(log.Text({0, 0}, {2, 0}), L">> the echo line\r\nfirst line\r\n");
+    ASSERT_GE(log.LineCount(), 2u);
+    EXPECT_EQ(log.Line(log.LineCount() - 2), L"<< ExitCode = 0");
+    EXPECT_EQ(log.Line(log.LineCount() - 3), lines > 0 ? line : L"first line") << "whole lines before it";
+    log.Clear();
+    for (int n = 0; n < 100'000; ++n)
+        log.Append(line + L"\r\n", TOutputKind::Program);
+    EXPECT_EQ(log.Length(), 100'000u * 101u) << "room grows again once the address space is back";
+}

@@ -7,6 +7,7 @@
 #include "RunMessageTable.h"
 #include "Screenshot.h"
 #include "TextMeasure.h"
+#include "u_TextCodec.h"
 #include "WindowQueries.h"
 
 #include <windows.h>
@@ -912,6 +913,97 @@ TEST_P(FindDialogKeys, TheWindowsKeysWorkInTheFindDialog)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindDialogKeys, ::testing::ValuesIn(DialogKeyCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// What the user did with the window before the dialog of a case.
+enum class TBefore { Nothing, ReplacingSave, FindSession, FindOpen };
+
+struct TActivationCase {
+    const char* Name;
+    TBefore Before;
+    bool OpenDialog; // the Open dialog of the input field's button, else Ctrl+S's Save dialog
+    int Command;     // that closes it: IDOK saves or opens, IDCANCEL is Cancel or Esc
+};
+
+const TActivationCase ActivationCases[] = {
+    {"SaveCancelled", TBefore::Nothing, false, IDCANCEL},
+    {"Saved", TBefore::Nothing, false, IDOK},
+    {"OpenCancelled", TBefore::Nothing, true, IDCANCEL},
+    {"SaveCancelledAfterAReplacingSave", TBefore::ReplacingSave, false, IDCANCEL},
+    {"OpenCancelledAfterAReplacingSave", TBefore::ReplacingSave, true, IDCANCEL},
+    {"SaveCancelledAfterAFindSession", TBefore::FindSession, false, IDCANCEL},
+    {"OpenedAfterAFindSession", TBefore::FindSession, true, IDOK},
+    {"SaveCancelledWithTheFindDialogOpen", TBefore::FindOpen, false, IDCANCEL},
+};
+
+class DialogActivation : public MainWindowTest, public ::testing::WithParamInterface<TActivationCase> {
+protected:
+    // Ctrl+S, and the Save dialog answered with command (the question of replacing a file with Yes).
+    void SaveThroughTheDialog(int command)
+    {
+        const TDialogCatcher catcher(command, L"Save Log As");
+        PressInLoop({'S', Ctrl});
+        ASSERT_FALSE(catcher.Seen().empty()) << "no Save dialog";
+    }
+
+    void FindSession()
+    {
+        PressInLoop({'F', Ctrl});
+        const HWND dialog = FindTopLevelWindow(GetCurrentProcessId(), L"#32770", L"Find");
+        ASSERT_NE(dialog, nullptr);
+        SetDlgItemTextW(dialog, edt1, L"line");
+        for (int i = 0; i < 20; ++i)
+            SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+        PressInLoop(TKey{VK_F3});
+        if (GetParam().Before == TBefore::FindSession) {
+            PostMessageW(GetDlgItem(dialog, edt1), WM_KEYDOWN, VK_ESCAPE, 1);
+            Application().ProcessMessages();
+            ASSERT_FALSE(IsWindow(dialog));
+        }
+        TOtherWindow::Activate(Form->Handle());
+    }
+};
+
+// The window that opened a dialog is the active one once the dialog is closed, however it closes and
+// whatever the user did before: typed keys go on reaching it, not another program.
+TEST_P(DialogActivation, TheWindowIsActiveAgainWhenTheDialogCloses)
+{
+    const TActivationCase& c = GetParam();
+    FillUnpack();
+    std::wstring text;
+    for (int i = 0; i < 50; ++i)
+        text += L"line " + std::to_wstring(i) + L"\r\n";
+    Form->mmoLog.Append(text);
+    // Another program's window, behind Pellwick's, where a lost activation would go.
+    const TOtherWindow other;
+    TOtherWindow::Activate(Form->Handle());
+    ASSERT_EQ(GetForegroundWindow(), Form->Handle());
+    SetFocus(Form->diredtUnpack.InputHandle());
+    if (c.Before == TBefore::ReplacingSave) {
+        WriteFileBytes(Temp.Path() + L"Pellwick.log.txt", "old");
+        SaveThroughTheDialog(IDOK);
+        LetTheSaveEnd();
+        ASSERT_EQ(ReadFileBytes(Temp.Path() + L"Pellwick.log.txt"), ToUtf8(text));
+    } else if (c.Before == TBefore::FindSession || c.Before == TBefore::FindOpen) {
+        FindSession();
+    }
+    SetFocus(Form->diredtUnpack.InputHandle());
+    if (c.OpenDialog) {
+        const TDialogCatcher catcher(c.Command);
+        SendMessageW(Form->edtOpenFileUnpack.BrowseButton(), BM_CLICK, 0, 0);
+        ASSERT_FALSE(catcher.Seen().empty()) << "no Open dialog";
+    } else {
+        SaveThroughTheDialog(c.Command);
+    }
+    Application().ProcessMessages();
+    LetTheSaveEnd();
+    EXPECT_EQ(GetForegroundWindow(), Form->Handle());
+    EXPECT_EQ(GetActiveWindow(), Form->Handle());
+    // Where it was; a path field whose button opened the dialog takes it, as after a path was chosen.
+    EXPECT_EQ(GetFocus(), c.OpenDialog ? Form->edtOpenFileUnpack.InputHandle() : Form->diredtUnpack.InputHandle());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DialogActivation, ::testing::ValuesIn(ActivationCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 // The frame of a button, a few pixels wide, where a default button's frame shows.

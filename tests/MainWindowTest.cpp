@@ -6,6 +6,7 @@
 #include "SelectionLook.h"
 #include "TextMeasure.h"
 #include "WindowQueries.h"
+#include "vcl_LogColours.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -852,6 +853,54 @@ TEST_P(LogPixels, LinesDrawnAsDrawTextDrawsThem)
 
     const TRowComparison rows = CompareRows(shown, expected, client.bottom);
     EXPECT_GT(rows.Inked, 2 * MetricsOf(font).tmAscent);
+    EXPECT_TRUE(rows.Differing.empty()) << rows.Describe();
+}
+
+// A program's colours: each part of a line drawn as DrawText draws it, in the colour the log gives it.
+TEST_P(LogPixels, ColouredPartsDrawnAsDrawTextDrawsThemInTheirColours)
+{
+    const HWND log = Form->mmoLog.Handle();
+    const HFONT font = Font();
+    const struct {
+        const wchar_t* Sequence;
+        std::wstring Text;
+        TColours Colours;
+    } parts[] = {
+        {L"", L"plain, gjpqy ", {}},
+        {L"\x1b[31m", L"red_", {IndexedColour(1), DefaultColour}},
+        {L"\x1b[0m", L" then ", {}},
+        {L"\x1b[92m", L"bright green, jq", {IndexedColour(10), DefaultColour}},
+        {L"\x1b[38;5;208m", L" \\server\\", {IndexedColour(208), DefaultColour}},
+        {L"\x1b[38;2;0;120;215m", L"by value", {RgbColour(0, 120, 215), DefaultColour}},
+        {L"\x1b[m", L" end", {}},
+    };
+    std::wstring written;
+    for (const auto& part : parts)
+        written += part.Sequence + part.Text;
+    Form->mmoLog.Append(written);
+    RedrawWindow(log, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+
+    RECT client{};
+    GetClientRect(log, &client);
+    const TBitmap shown(client.right, client.bottom);
+    CaptureClient(log, shown);
+
+    const TBitmap expected(client.right, client.bottom);
+    FillRect(expected.Dc(), &client, GetSysColorBrush(COLOR_WINDOW));
+    const HGDIOBJ previous = SelectObject(expected.Dc(), font);
+    SetBkMode(expected.Dc(), TRANSPARENT);
+    std::wstring before;
+    for (const auto& part : parts) {
+        SetTextColor(expected.Dc(), DrawnColours(part.Colours, false).Text);
+        RECT area{LeftMargin(log) + DrawnWidth(font, before), 0, client.right, client.bottom};
+        DrawTextW(expected.Dc(), part.Text.c_str(), static_cast<int>(part.Text.size()), &area,
+                  DT_SINGLELINE | DT_NOPREFIX);
+        before += part.Text;
+    }
+    SelectObject(expected.Dc(), previous);
+
+    const TRowComparison rows = CompareRows(shown, expected, client.bottom);
+    EXPECT_GE(rows.Inked, MetricsOf(font).tmAscent);
     EXPECT_TRUE(rows.Differing.empty()) << rows.Describe();
 }
 

@@ -1,13 +1,31 @@
 #include "u_LogCommands.h"
 
 #include "vcl_Dialogs.h"
+#include "vcl_ExceptionReport.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <utility>
 
 namespace {
 
+// The menu's words, without its access key and ellipsis.
+const wchar_t SaveLogAsTitle[] = L"Save Log As";
+
 const TFileType LogFileTypes[] = {{L"Text files (*.txt)", L"*.txt"}, {L"All files", L"*.*"}};
+
+TScreenRect ScreenRect(const RECT& rect)
+{
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+RECT WindowRect(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
 
 } // namespace
 
@@ -40,9 +58,15 @@ void TLogCommands::OpenFindDialog()
         search.What.clear();
     const bool opening = !FFindDialog.Handle();
     FFindDialog.Show(FWindow, search);
+    if (!opening)
+        return;
     // The selection now shows in the highlight colours.
-    if (opening)
-        FLog.SetSelectionHighlighted(true);
+    FLog.SetSelectionHighlighted(true);
+    // Off the log from the start, where there is room, so that it need not move while the user
+    // clicks its Find Next.
+    FPlacing = true;
+    SetWindowSubclass(FFindDialog.Handle(), FindDialogProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    PlaceOffLog();
 }
 
 void TLogCommands::FindAndSelect(const TTextSearch& search, HWND boxOwner)
@@ -78,37 +102,77 @@ TScreenRect TLogCommands::CaretLineOnScreen() const
     return {text.left, at.y, text.right, at.y + FLog.LineHeight()};
 }
 
+TScreenRect TLogCommands::WorkArea() const
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(FWindow, MONITOR_DEFAULTTONEAREST), &monitor);
+    return ScreenRect(monitor.rcWork);
+}
+
+void TLogCommands::MoveFindDialog(TScreenPoint place)
+{
+    FMoving = true;
+    SetWindowPos(FFindDialog.Handle(), nullptr, place.X, place.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    FMoving = false;
+}
+
+TLogCommands::~TLogCommands()
+{
+    if (FFindDialog.Handle())
+        RemoveWindowSubclass(FFindDialog.Handle(), FindDialogProc, 0);
+}
+
+void TLogCommands::PlaceOffLog()
+{
+    const HWND dialog = FFindDialog.Handle();
+    if (const auto place = ::PlaceOffLog(ScreenRect(WindowRect(dialog)), ScreenRect(FLog.TextRect()),
+                                         ScreenRect(WindowRect(FWindow)), WorkArea()))
+        MoveFindDialog(*place);
+}
+
+LRESULT CALLBACK TLogCommands::FindDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                              DWORD_PTR self)
+{
+    return ReportingExceptions([&] {
+        auto& commands = *reinterpret_cast<TLogCommands*>(self);
+        if (message == WM_ENTERSIZEMOVE)
+            commands.FPlacing = false;
+        else if (message == WM_WINDOWPOSCHANGED && commands.FPlacing && !commands.FMoving &&
+                 !(reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_NOMOVE))
+            commands.PlaceOffLog();
+        else if (message == WM_NCDESTROY)
+            RemoveWindowSubclass(dialog, FindDialogProc, 0);
+        return DefSubclassProc(dialog, message, wParam, lParam);
+    });
+}
+
 void TLogCommands::KeepMatchInSight()
 {
     const HWND dialog = FFindDialog.Handle();
     if (!dialog)
         return;
-    RECT shown{};
-    GetWindowRect(dialog, &shown);
-    TScreenRect bounds{shown.left, shown.top, shown.right, shown.bottom};
-    RECT window{};
-    GetWindowRect(FWindow, &window);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    GetMonitorInfoW(MonitorFromWindow(FWindow, MONITOR_DEFAULTTONEAREST), &monitor);
-    const RECT& work = monitor.rcWork;
-    const TScreenRect workArea{work.left, work.top, work.right, work.bottom};
-    const auto moveTo = [dialog](TScreenPoint place) {
-        SetWindowPos(dialog, nullptr, place.X, place.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    };
-    // As word processors do: the dialog moves off the window, else the log scrolls the line out from
-    // under it, else the dialog moves just off the line.
-    if (const auto place = PlaceBesideWindow(bounds, CaretLineOnScreen(),
-                                             {window.left, window.top, window.right, window.bottom}, workArea))
-        return moveTo(*place);
+    const TScreenRect bounds = ScreenRect(WindowRect(dialog));
     if (!Overlap(bounds, CaretLineOnScreen()))
         return;
-    const RECT text = FLog.TextRect();
+    // The dialog stays where it is, as Notepad's does, while the log can scroll the line out from
+    // under it.
+    const TScreenRect text = ScreenRect(FLog.TextRect());
     const int row = static_cast<int>(FLog.Caret().Line) - FLog.TopLine();
-    if (const auto free = FreeRow(row, text.top, text.bottom, FLog.LineHeight(), bounds.Top, bounds.Bottom))
+    if (const auto free = FreeRow(row, text.Top, text.Bottom, FLog.LineHeight(), bounds.Top, bounds.Bottom))
         FLog.ShowLineAtRow(FLog.Caret().Line, *free);
-    if (const auto place = PlaceBesideLine(bounds, CaretLineOnScreen(), workArea))
-        moveTo(*place);
+    if (!Overlap(bounds, CaretLineOnScreen()))
+        return;
+    // Else it moves off the line (off the window where there is room), but never out from under the
+    // pointer: the next click on Find Next must find it there.
+    POINT pointer{};
+    if (GetCursorPos(&pointer) && Inside(bounds, {pointer.x, pointer.y}))
+        return;
+    const TScreenRect workArea = WorkArea();
+    if (const auto place = PlaceBesideWindow(bounds, CaretLineOnScreen(), ScreenRect(WindowRect(FWindow)), workArea))
+        MoveFindDialog(*place);
+    else if (const auto beside = PlaceBesideLine(bounds, CaretLineOnScreen(), workArea))
+        MoveFindDialog(*beside);
 }
 
 void TLogCommands::SaveAs()
@@ -118,7 +182,7 @@ void TLogCommands::SaveAs()
         return;
     }
     const std::wstring path =
-        BrowseForSaveFile(FWindow, FSaveTarget ? FSaveTarget() : TDialogStart{}, LogFileTypes, L"txt");
+        BrowseForSaveFile(FWindow, SaveLogAsTitle, FSaveTarget ? FSaveTarget() : TDialogStart{}, LogFileTypes, L"txt");
     // What the log holds once the user has chosen: output that came while the dialog was open too.
     if (!path.empty())
         FLog.SaveTo(path);

@@ -21,6 +21,9 @@ public:
     // window: the form, which owns the dialogs and hands on what the Find dialog tells it (FindMessage).
     // saveTarget: where Save Log As opens and the name it offers, as the form has them when asked.
     TLogCommands(TMemo& log, HWND window, const TControlOwner& owner, std::function<TDialogStart()> saveTarget);
+    ~TLogCommands();
+    TLogCommands(const TLogCommands&) = delete;
+    TLogCommands& operator=(const TLogCommands&) = delete;
 
     void OpenFindDialog();
     // F3 goes on in the direction last chosen in the dialog, Shift+F3 the other way, as in Notepad.
@@ -42,13 +45,24 @@ private:
     void FindAndSelect(const TTextSearch& search, HWND boxOwner);
     // The line of the caret, across the view, in screen coordinates.
     TScreenRect CaretLineOnScreen() const;
-    // Moves the open Find dialog, or scrolls, so that the dialog leaves the match's line in sight.
+    // Scrolls, or moves the open Find dialog, so that the dialog leaves the match's line in sight.
     void KeepMatchInSight();
+    void MoveFindDialog(TScreenPoint place);
+    // Puts the Find dialog off the log where there is room, as it opens. Until the user moves it, a
+    // move of the system's (a window manager placing it as it appears, maybe only after the first
+    // search) that puts it back over the log is answered the same way.
+    void PlaceOffLog();
+    static LRESULT CALLBACK FindDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                           DWORD_PTR self);
+    // The work area of the window's monitor.
+    TScreenRect WorkArea() const;
 
     TMemo& FLog;
     HWND FWindow;
     std::wstring FCaption; // of the boxes the commands show
     std::function<TDialogStart()> FSaveTarget;
+    bool FPlacing = false; // the Find dialog is kept off the log, until the user moves it
+    bool FMoving = false;  // by MoveFindDialog
     TFindDialog FFindDialog;
     TTextSearch FSearch; // the last one asked for, which F3 repeats
 };

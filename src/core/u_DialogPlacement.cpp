@@ -35,6 +35,11 @@ long Within(long at, long length, long low, long high)
 
 } // namespace
 
+bool Inside(const TScreenRect& rect, TScreenPoint point)
+{
+    return point.X >= rect.Left && point.X < rect.Right && point.Y >= rect.Top && point.Y < rect.Bottom;
+}
+
 bool Overlap(const TScreenRect& a, const TScreenRect& b)
 {
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
@@ -51,6 +56,18 @@ std::optional<TScreenPoint> PlaceBesideWindow(const TScreenRect& dialog, const T
     const long y = Within(dialog.Top, height, workArea.Top, workArea.Bottom);
     return FirstFitting(dialog, line, workArea,
                         {{x, window.Top - height}, {x, window.Bottom}, {window.Right, y}, {window.Left - width, y}});
+}
+
+std::optional<TScreenPoint> PlaceOffLog(const TScreenRect& dialog, const TScreenRect& log, const TScreenRect& window,
+                                        const TScreenRect& workArea)
+{
+    if (const auto place = PlaceBesideWindow(dialog, log, window, workArea))
+        return place;
+    if (!Overlap(dialog, log))
+        return std::nullopt;
+    const long width = dialog.Right - dialog.Left;
+    const long height = dialog.Bottom - dialog.Top;
+    return FirstFitting(dialog, log, workArea, {{log.Right - width, log.Top - height}, {log.Right - width, log.Bottom}});
 }
 
 std::optional<TScreenPoint> PlaceBesideLine(const TScreenRect& dialog, const TScreenRect& line,

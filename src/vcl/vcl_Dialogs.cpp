@@ -24,6 +24,32 @@ struct TSaveTypes {
     const wchar_t* DefaultExtension = nullptr;
 };
 
+// Gives the activation back to a dialog's owner once the dialog has closed, where the owner (or a
+// window of its own, its Find dialog) had it as the dialog opened. Wine's item dialog leaves a hidden
+// window of its own (its "idlg_container_pane") active as it closes, until the dialog object goes;
+// the system then activates whichever window is next in line, another program's as often as not,
+// and typed keys reach no window of the owner's until a click.
+class TOwnerActivation {
+public:
+    explicit TOwnerActivation(HWND owner) : FOwner(owner), FHadIt(owner && OwnersOwn(owner, GetForegroundWindow())) {}
+    ~TOwnerActivation()
+    {
+        if (FHadIt && !OwnersOwn(FOwner, GetForegroundWindow()))
+            SetForegroundWindow(FOwner);
+    }
+    TOwnerActivation(const TOwnerActivation&) = delete;
+    TOwnerActivation& operator=(const TOwnerActivation&) = delete;
+
+private:
+    static bool OwnersOwn(HWND owner, HWND window)
+    {
+        return window && (window == owner || GetWindow(window, GW_OWNER) == owner);
+    }
+
+    HWND FOwner;
+    bool FHadIt;
+};
+
 // The path the user chose in a common item dialog; empty when the user cancelled it. A dialog that
 // fails raises Exception with the system's text.
 std::wstring ShowItemDialog(REFCLSID dialogClass, HWND owner, FILEOPENDIALOGOPTIONS extraOptions,
@@ -50,7 +76,10 @@ std::wstring ShowItemDialog(REFCLSID dialogClass, HWND owner, FILEOPENDIALOGOPTI
         Check(dialog->SetFileTypes(static_cast<UINT>(fileTypes.size()), fileTypes.data()));
         Check(dialog->SetDefaultExtension(saveTypes.DefaultExtension));
     }
-    const HRESULT shown = dialog->Show(owner);
+    const HRESULT shown = [&] {
+        const TOwnerActivation activation(owner);
+        return dialog->Show(owner);
+    }();
     if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED))
         return {};
     Check(shown);
@@ -126,10 +155,10 @@ std::wstring BrowseForFile(HWND owner, bool save, const TDialogStart& start)
                 : ShowItemDialog(CLSID_FileOpenDialog, owner, FOS_FILEMUSTEXIST, L"", start);
 }
 
-std::wstring BrowseForSaveFile(HWND owner, const TDialogStart& start, std::span<const TFileType> types,
-                               const wchar_t* defaultExtension)
+std::wstring BrowseForSaveFile(HWND owner, const std::wstring& title, const TDialogStart& start,
+                               std::span<const TFileType> types, const wchar_t* defaultExtension)
 {
-    return ShowItemDialog(CLSID_FileSaveDialog, owner, 0, L"", start, {types, defaultExtension});
+    return ShowItemDialog(CLSID_FileSaveDialog, owner, 0, title, start, {types, defaultExtension});
 }
 
 std::wstring BrowseForFolder(HWND owner, const std::wstring& title, const TDialogStart& start)

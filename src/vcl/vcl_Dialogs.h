@@ -25,11 +25,11 @@ struct TFileType {
     const wchar_t* Pattern;
 };
 
-// The standard Save dialog offering the given types, opening at start; a name typed without an
-// extension while the first type is chosen gets defaultExtension. Empty when the user cancelled; a
-// dialog that fails raises Exception.
-std::wstring BrowseForSaveFile(HWND owner, const TDialogStart& start, std::span<const TFileType> types,
-                               const wchar_t* defaultExtension);
+// The standard Save dialog captioned title, offering the given types, opening at start; a name typed
+// without an extension while the first type is chosen gets defaultExtension. Empty when the user
+// cancelled; a dialog that fails raises Exception.
+std::wstring BrowseForSaveFile(HWND owner, const std::wstring& title, const TDialogStart& start,
+                               std::span<const TFileType> types, const wchar_t* defaultExtension);
 // The standard folder browser showing title, opening at start; empty when the user cancelled. A dialog
 // that fails raises Exception.
 std::wstring BrowseForFolder(HWND owner, const std::wstring& title, const TDialogStart& start);

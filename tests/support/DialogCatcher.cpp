@@ -43,9 +43,10 @@ std::vector<std::wstring> ListViewItems(HWND dialog)
     return items;
 }
 
+// Until the dialog is closed, or a dialog of its own over it (a question it asks) has disabled it.
 void WaitWhileOpen(HWND dialog, int ms, const std::atomic<bool>& stop)
 {
-    for (int waited = 0; IsWindow(dialog) && !stop && waited < ms; waited += 10)
+    for (int waited = 0; IsWindow(dialog) && IsWindowEnabled(dialog) && !stop && waited < ms; waited += 10)
         Sleep(10);
 }
 
@@ -86,9 +87,11 @@ void TDialogCatcher::Watch()
                 const std::lock_guard<std::mutex> hold(FLock);
                 FSeen.push_back({WindowText(dialog), text, ListViewItems(dialog)});
             }
-            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(FCommand, BN_CLICKED), 0);
+            // OK in a box of Yes and No (a question such as "replace it?") is its first button, Yes.
+            const int command = FCommand == IDOK && !GetDlgItem(dialog, IDOK) && GetDlgItem(dialog, IDYES) ? IDYES : FCommand;
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
             WaitWhileOpen(dialog, 5000, FStop);
-            if (IsWindow(dialog))
+            if (IsWindow(dialog) && IsWindowEnabled(dialog))
                 PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             WaitWhileOpen(dialog, 5000, FStop);
         }

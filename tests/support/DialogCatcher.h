@@ -10,8 +10,9 @@
 
 // Watches for dialogs of this process (message boxes, the file dialogs), as a user would see them,
 // notes what they show, and answers them with a command: the first button of a message box, or the
-// OK or Cancel of a file dialog. A dialog that the command doesn't close is cancelled. Given a caption,
-// it answers only dialogs of that caption.
+// OK or Cancel of a file dialog (Yes where OK asks a question of Yes and No). A dialog that the
+// command doesn't close, and that asks no question of its own, is cancelled. Given a caption, it
+// answers only dialogs of that caption.
 class TDialogCatcher {
 public:
     struct TSeen {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -389,6 +390,22 @@ TLogText TLogText::TakeOut()
     return taken;
 }
 
+void TLogText::ReserveFirstStep()
+{
+    // The room grows in steps as the log fills, from a first one that even an address space in small
+    // pieces has: the whole capacity at once is a block that a 32-bit process short of memory lacks.
+    FText.SetCeiling(FLimit);
+    for (size_t step = std::min(FLimit, FirstStep);; step /= 2) {
+        try {
+            FText.Reserve(step);
+            return;
+        } catch (const std::bad_alloc&) {
+            if (step <= SmallestStep)
+                throw;
+        }
+    }
+}
+
 TLogText::TPosition TLogText::Append(std::wstring_view text, TOutputKind kind)
 {
     TPosition from = End();
@@ -397,7 +414,7 @@ TLogText::TPosition TLogText::Append(std::wstring_view text, TOutputKind kind)
         FDropped += text.size();
         return from;
     }
-    FText.Reserve(std::min(FLimit, DefaultLimit));
+    ReserveFirstStep();
     const size_t room = own ? FLimit : FLimit - std::min(FLimit, OwnLineRoom);
     if (own) {
         FPen.Reset();
@@ -417,6 +434,10 @@ TLogText::TPosition TLogText::Append(std::wstring_view text, TOutputKind kind)
     // the room as it is taken.
     for (size_t i = 0; i < text.size();) {
         const size_t end = NextLineControl(text, i);
+        // The program's text leaves room behind it for the runner's own lines: where memory runs short,
+        // the exit line still fits.
+        if (end > i && !own)
+            FText.Grow(FText.Size() + FColumn + (end - i) + OwnLineRoom);
         if (end > i && !Write(text.substr(i, end - i), room, from)) {
             Refuse(text.size() - i, from);
             return from;

@@ -32,7 +32,8 @@ public:
     using TPosition = TTextPosition;
     static constexpr size_t LineBreakLength = 2;
     // Well before a 32-bit process runs out of room: the text's room, at two bytes a character, is
-    // reserved once, at the first text, and filled without copies.
+    // reserved in steps as the text grows. Where memory runs short, Append raises std::bad_alloc and
+    // keeps what it had taken, with room left for the runner's own lines.
     static constexpr size_t DefaultLimit = 100'000'000;
     // The last characters below the limit are kept for the runner's own lines, so that the exit line
     // of a run still shows once the program's output has filled the text.
@@ -150,6 +151,12 @@ private:
     void DropLastLine(TPosition& from) noexcept;
     // Makes the text full, with dropped characters of the text given dropped, and the last line's.
     void Refuse(size_t dropped, TPosition& from) noexcept;
+    // Reserves the first step of the text's room, smaller where address space is short; raises
+    // std::bad_alloc where not even the smallest step can be had.
+    void ReserveFirstStep();
+
+    static constexpr size_t FirstStep = 4 * 1024 * 1024; // characters
+    static constexpr size_t SmallestStep = 64 * 1024;
 
     // The lines' characters one after another, and where each line starts: one allocation for all
     // the text, however many lines it has.

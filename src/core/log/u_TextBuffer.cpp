@@ -21,7 +21,8 @@ TTextBuffer::~TTextBuffer()
 
 TTextBuffer::TTextBuffer(TTextBuffer&& other) noexcept
     : FData(std::exchange(other.FData, nullptr)), FSize(std::exchange(other.FSize, 0)),
-      FCommitted(std::exchange(other.FCommitted, 0)), FReserved(std::exchange(other.FReserved, 0))
+      FCommitted(std::exchange(other.FCommitted, 0)), FReserved(std::exchange(other.FReserved, 0)),
+      FCeiling(other.FCeiling)
 {
 }
 
@@ -31,6 +32,7 @@ TTextBuffer& TTextBuffer::operator=(TTextBuffer&& other) noexcept
     std::swap(FSize, other.FSize);
     std::swap(FCommitted, other.FCommitted);
     std::swap(FReserved, other.FReserved);
+    std::swap(FCeiling, other.FCeiling);
     return *this;
 }
 
@@ -75,11 +77,16 @@ void TTextBuffer::Commit(size_t characters)
     // cppcheck-suppress memleak ; committing within the reservation allocates nothing: its release frees it
 }
 
+void TTextBuffer::Grow(size_t characters)
+{
+    if (characters > FReserved)
+        Reserve(std::max(characters, std::min(FCeiling, 2 * FReserved)));
+}
+
 void TTextBuffer::Append(std::wstring_view text)
 {
     const size_t size = FSize + text.size();
-    if (size > FReserved)
-        Reserve(std::max(size, 2 * FReserved));
+    Grow(size);
     Commit(size);
     std::copy(text.begin(), text.end(), FData + FSize);
     FSize = size;

@@ -4,9 +4,8 @@
 #include <string_view>
 
 // Characters one after another, in address space reserved ahead and committed as the text grows:
-// growing within the reservation copies nothing, and never needs the old and the new room at once,
-// so that a log's first run costs what its later ones do. Beyond the reservation, the text moves to
-// one twice as large.
+// growing within the reservation copies nothing, and never needs the old and the new room at once.
+// Beyond the reservation, the text moves to one twice as large, never larger than its ceiling.
 class TTextBuffer {
 public:
     TTextBuffer() = default;
@@ -20,6 +19,11 @@ public:
     std::wstring_view View() const noexcept { return {FData, FSize}; }
     // Reserves room for capacity characters in all; raises std::bad_alloc when there is none.
     void Reserve(size_t capacity);
+    // The most characters it will hold: growth reserves no more room than that.
+    void SetCeiling(size_t characters) noexcept { FCeiling = characters; }
+    // Makes sure of room for characters in all, reserving twice as much as before where it grows;
+    // raises std::bad_alloc when there is none.
+    void Grow(size_t characters);
     void Append(std::wstring_view text);
     // Keeps the first count characters.
     void Truncate(size_t count) noexcept;
@@ -33,4 +37,5 @@ private:
     size_t FSize = 0;
     size_t FCommitted = 0; // characters
     size_t FReserved = 0;  // characters
+    size_t FCeiling = static_cast<size_t>(-1) / sizeof(wchar_t);
 };

@@ -17,6 +17,9 @@
 
 namespace {
 
+const wchar_t OutputLostText[] = L"Not enough memory to keep all of the program's output: what could not be kept "
+                                 L"was read and dropped, and the program ran to its end.";
+
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
@@ -122,8 +125,16 @@ unsigned long TConsoleAppRunner::Run(const std::wstring& ExeName, const std::wst
         if (!FQuiet)
             Hand(relay, L"<< ExitCode = " + std::to_wstring(exitCode) + L"\r\n", TOutputKind::OwnLine);
     }
-    if (relay.CallerFailure)
-        std::rethrow_exception(relay.CallerFailure);
+    // Memory that ran short, on either side, is told in words: what was lost, and that the program
+    // was not cut short.
+    try {
+        if (relay.CallerFailure)
+            std::rethrow_exception(relay.CallerFailure);
+    } catch (const std::bad_alloc&) {
+        throw EConsoleAppRunner(OutputLostText);
+    }
+    if (reader.Lost())
+        throw EConsoleAppRunner(OutputLostText);
     return exitCode;
 }
 
@@ -175,14 +186,16 @@ size_t TConsoleAppRunner::Deliver(TRelay& relay)
     if (!Started(relay))
         return 0;
 
+    // Once the caller's side has failed, the output is dropped where it waits, with nothing allocated:
+    // memory may be what failed.
+    if (relay.CallerFailure)
+        return relay.Reader.Discard(DeliverySize);
     try {
         relay.Bytes = relay.Reader.Take(DeliverySize, std::move(relay.Bytes));
     } catch (const std::bad_alloc&) {
         Failed(relay, std::current_exception());
-        return 0;
+        return relay.Reader.Discard(DeliverySize);
     }
-    if (relay.CallerFailure)
-        return relay.Bytes.size();
     try {
         HandOn(relay, relay.Bytes);
     } catch (...) {

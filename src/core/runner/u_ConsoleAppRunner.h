@@ -41,15 +41,18 @@ using TConsoleIdleEvent = std::function<bool(TConsoleAppRunner& Sender)>;
 //
 // A failure on the caller's side of the runner (of the sink, or of putting the output into lines)
 // never ends the run or holds the program up: from then on the program's output is read and
-// dropped, the exit line is sent as usual, and then the first failure is raised.
+// dropped, the exit line is sent as usual, and then the first failure is raised. Memory that runs
+// short on the reader's side does the same: what cannot be queued is read and dropped, and the pipe
+// stays open to the program's end. A shortage of memory on either side is raised in words, as
+// EConsoleAppRunner: the output was not all kept, and the program ran to its end.
 class TConsoleAppRunner final : public IConsoleAppRunner {
 public:
     TConsoleAppRunner(bool AQuiet, TConsoleOutputEvent AOnOutput, TConsoleIdleEvent AOnIdle);
 
     // Gives the program's exit code, or 65535 when the idle callback stopped the run; output not yet
     // handed on is then dropped. Raises EConsoleAppRunner when the pipe cannot be made, the program
-    // cannot be started or the pipe cannot be read, and the first failure on the caller's side at the
-    // run's end.
+    // cannot be started or the pipe cannot be read, and at the run's end the first failure on the
+    // caller's side, or the loss of output for want of memory.
     unsigned long Run(const std::wstring& ExeName, const std::wstring& Params, const std::wstring& WorkDir) override;
 
     // The name of the pipe of the run going on, or of the last one; no other process can open or

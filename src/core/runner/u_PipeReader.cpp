@@ -4,6 +4,7 @@
 #include "u_SystemText.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 namespace {
@@ -121,48 +122,57 @@ void TPipeReader::Work()
 
 void TPipeReader::ReadUntilEnd()
 {
-    std::string buffer(ReadSize, '\0');
+    // Short of memory, the reading goes on in the reader's own small buffer, dropping what it reads:
+    // the program is never cut off.
+    std::string buffer;
+    try {
+        buffer.assign(ReadSize, '\0');
+    } catch (const std::bad_alloc&) {
+        Lose();
+    }
+    const TBuffer read{buffer.empty() ? FSpare.data() : buffer.data(),
+                       buffer.empty() ? static_cast<DWORD>(FSpare.size()) : ReadSize};
     OVERLAPPED overlapped{};
     overlapped.hEvent = FReadEvent.Get();
     const HANDLE process = FProcess.Get();
     for (;;) {
         switch (WaitForAny(process, FStopEvent.Get(), FRoom.Get())) {
         case TWoke::Ended:
-            return ReadLast(buffer, overlapped);
+            return ReadLast(read, overlapped);
         case TWoke::Stopped:
             return Finish();
         case TWoke::Event:
         case TWoke::TimedOut:
             break;
         }
-        std::optional<TRead> read = Begin(buffer, ReadSize, overlapped);
+        std::optional<TRead> result = Begin(read.Data, read.Size, overlapped);
         TWoke woke = TWoke::Event;
-        if (!read) {
+        if (!result) {
             woke = WaitForAny(process, FStopEvent.Get(), FReadEvent.Get());
             // Settling the read, cancelled or not, is what frees the buffer and the record. A read that
             // completed meanwhile keeps what it brought.
-            read = Settle(overlapped, woke != TWoke::Event);
+            result = Settle(overlapped, woke != TWoke::Event);
         }
         if (woke == TWoke::Stopped)
             return Finish();
-        if (!Keep(*read, buffer))
+        if (!Keep(*result, read.Data))
             return;
         if (woke == TWoke::Ended)
-            return ReadLast(buffer, overlapped);
+            return ReadLast(read, overlapped);
         // Each read is a round trip through the system (under Wine, through the one server that also
         // serves every write of the program's). While the owner is busy, smaller reads would not reach
         // it sooner: after a small one the pipe gathers the program's writes for a moment, for the next
         // read to take in one piece. While the owner waits, it is read at once: under Wine a pause
         // would leave its server and the CPUs idle between the program's writes, and slow them. The
         // wait at the top sees an end or a stop that came meanwhile.
-        if (read->Step == TReadStep::Data && read->Count < GatherBelow && FOwnerBusy.load() > 0)
+        if (result->Step == TReadStep::Data && result->Count < GatherBelow && FOwnerBusy.load() > 0)
             WaitForAny(process, FStopEvent.Get(), nullptr, GatherMs);
     }
 }
 
-std::optional<TPipeReader::TRead> TPipeReader::Begin(std::string& buffer, DWORD size, OVERLAPPED& overlapped)
+std::optional<TPipeReader::TRead> TPipeReader::Begin(char* data, DWORD size, OVERLAPPED& overlapped)
 {
-    if (ReadFile(FPipe.Get(), buffer.data(), size, nullptr, &overlapped))
+    if (ReadFile(FPipe.Get(), data, size, nullptr, &overlapped))
         return Settle(overlapped, false);
     const DWORD error = GetLastError();
     if (error == ERROR_IO_PENDING)
@@ -182,7 +192,7 @@ TPipeReader::TRead TPipeReader::Settle(OVERLAPPED& overlapped, bool cancel)
     return read;
 }
 
-void TPipeReader::ReadLast(std::string& buffer, OVERLAPPED& overlapped)
+void TPipeReader::ReadLast(const TBuffer& buffer, OVERLAPPED& overlapped)
 {
     // Everything the program wrote is in the pipe by the time its process has ended, and it cannot have
     // written more than the pipe's buffer holds without its being read: what comes after is a
@@ -198,11 +208,12 @@ void TPipeReader::ReadLast(std::string& buffer, OVERLAPPED& overlapped)
     }
     size_t left = std::min<size_t>(available, FPipeSize);
     while (left > 0) {
-        std::optional<TRead> read = Begin(buffer, static_cast<DWORD>(std::min<size_t>(left, ReadSize)), overlapped);
+        std::optional<TRead> read =
+            Begin(buffer.Data, static_cast<DWORD>(std::min<size_t>(left, buffer.Size)), overlapped);
         // The bytes are there: a pending read completes at once.
         if (!read)
             read = Settle(overlapped, false);
-        if (!Keep(*read, buffer))
+        if (!Keep(*read, buffer.Data))
             return;
         if (read->Step != TReadStep::Data)
             break;
@@ -211,12 +222,20 @@ void TPipeReader::ReadLast(std::string& buffer, OVERLAPPED& overlapped)
     Finish();
 }
 
-bool TPipeReader::Keep(const TRead& read, const std::string& buffer)
+bool TPipeReader::Keep(const TRead& read, const char* data)
 {
     switch (read.Step) {
     case TReadStep::Data: {
         const std::lock_guard lock(FLock);
-        FQueue.emplace_back(buffer, 0, read.Count);
+        if (FLost)
+            return true;
+        try {
+            FQueue.emplace_back(data, read.Count);
+        } catch (const std::bad_alloc&) {
+            // From the first block that can't be kept, none is: the output shown never has a gap.
+            FLost = true;
+            return true;
+        }
         FQueued += read.Count;
         SetSignalled(FReady.Get(), FReadySignalled, true);
         if (FQueued >= FBound)
@@ -261,14 +280,48 @@ std::string TPipeReader::Take(size_t most, std::string spare)
             FFrontTaken = 0;
         }
     }
-    FQueued -= taken.size();
+    Taken(taken.size());
+    return taken;
+}
+
+size_t TPipeReader::Discard(size_t most)
+{
+    const std::lock_guard lock(FLock);
+    size_t dropped = 0;
+    while (!FQueue.empty() && dropped < most) {
+        const size_t count = std::min(FQueue.front().size() - FFrontTaken, most - dropped);
+        dropped += count;
+        FFrontTaken += count;
+        if (FFrontTaken == FQueue.front().size()) {
+            FQueue.pop_front();
+            FFrontTaken = 0;
+        }
+    }
+    Taken(dropped);
+    return dropped;
+}
+
+void TPipeReader::Taken(size_t count)
+{
+    FQueued -= count;
     if (FQueue.empty() && !FFinished)
         SetSignalled(FReady.Get(), FReadySignalled, false);
     if (FQueued < FBound)
         SetSignalled(FRoom.Get(), FRoomSignalled, true);
-    if (taken.empty() && FFinished && !FFailure.empty())
+    if (count == 0 && FFinished && !FFailure.empty())
         throw EConsoleAppRunner(FFailure);
-    return taken;
+}
+
+void TPipeReader::Lose()
+{
+    const std::lock_guard lock(FLock);
+    FLost = true;
+}
+
+bool TPipeReader::Lost()
+{
+    const std::lock_guard lock(FLock);
+    return FLost;
 }
 
 bool TPipeReader::Ended()

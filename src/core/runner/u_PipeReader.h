@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <exception>
@@ -56,8 +57,14 @@ public:
     // take gave) when it has room. Raises EConsoleAppRunner when the queue is empty and the reading
     // failed.
     std::string Take(size_t most, std::string spare = {});
+    // Drops up to most bytes from the queue, the oldest first, allocating nothing; gives the count.
+    // Raises as Take does.
+    size_t Discard(size_t most);
     // The reading has ended and all it read has been taken.
     bool Ended();
+    // Some of the output was read and dropped, for want of memory to queue it: from the first read
+    // that could not be kept, the reading goes on to the program's end, and queues nothing more.
+    bool Lost();
     // Ends the reading; what is queued can still be taken.
     void Stop();
 
@@ -80,6 +87,12 @@ private:
     static constexpr DWORD GatherBelow = ReadSize / 4;
     static constexpr DWORD GatherMs = 2;
 
+    // Where a read puts what it brings.
+    struct TBuffer {
+        char* Data;
+        DWORD Size;
+    };
+
     struct TRead {
         TReadStep Step = TReadStep::Again;
         DWORD Count = 0;
@@ -89,13 +102,19 @@ private:
     void Work();
     void ReadUntilEnd();
     // Starts a read of up to size bytes; nothing while it is pending.
-    std::optional<TRead> Begin(std::string& buffer, DWORD size, OVERLAPPED& overlapped);
+    std::optional<TRead> Begin(char* data, DWORD size, OVERLAPPED& overlapped);
     // Waits for the read to settle, cancelled first when asked; a cancelled read brought nothing.
     TRead Settle(OVERLAPPED& overlapped, bool cancel);
     // Reads what the pipe holds now, at most its buffer's size, and ends the reading.
-    void ReadLast(std::string& buffer, OVERLAPPED& overlapped);
-    // Queues what the read brought; false when it ended the reading.
-    bool Keep(const TRead& read, const std::string& buffer);
+    void ReadLast(const TBuffer& buffer, OVERLAPPED& overlapped);
+    // Queues what the read brought into data, or drops it once memory has run short; false when the
+    // read ended the reading.
+    bool Keep(const TRead& read, const char* data);
+    // From now on, what is read is dropped.
+    void Lose();
+    // Accounts for count bytes gone from the queue, under FLock; raises the reading's failure where
+    // nothing was left to take.
+    void Taken(size_t count);
     void Finish(std::wstring failure = {});
 
     // Who uses each member: the reading thread (FThread), the owner's thread, or either under FLock.
@@ -121,6 +140,9 @@ private:
     bool FFinished = false; // under FLock
     std::atomic<int> FOwnerBusy = 0; // changed by the owner, read by the reading thread
     std::wstring FFailure;  // under FLock
+    bool FLost = false;     // under FLock
+    // The reading thread's, read into when no buffer of ReadSize can be had.
+    std::array<char, 4096> FSpare{};
     // The owner's; last of the members: the thread starts once every other member is made, and uses
     // them all.
     std::thread FThread;

@@ -42,34 +42,6 @@ TEST_P(ContrastRatioTable, IsWcagsRatio)
 INSTANTIATE_TEST_SUITE_P(Cases, ContrastRatioTable, ::testing::ValuesIn(RatioCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
-struct TStandingOutCase {
-    const char* Name;
-    TRgb Background;
-    TRgb Candidates[3];
-    TRgb Chosen;
-};
-
-const TStandingOutCase StandingOutCases[] = {
-    {"TheFirstThatStandsOut", Rgb(255, 255, 255), {Rgb(0xF5, 0xF5, 0xF5), Rgb(128, 128, 128), Rgb(0, 0, 0)},
-     Rgb(128, 128, 128)},
-    {"TheFirstWhenItDoes", Rgb(255, 255, 255), {Rgb(0, 0, 0), Rgb(128, 128, 128), Rgb(0, 0, 0)}, Rgb(0, 0, 0)},
-    // High contrast black: the button face and the shadow are the background's black.
-    {"HighContrast", Rgb(0, 0, 0), {Rgb(0, 0, 0), Rgb(0, 255, 0), Rgb(255, 255, 255)}, Rgb(0, 255, 0)},
-    {"NoneEnoughTheMost", Rgb(255, 255, 255), {Rgb(250, 250, 250), Rgb(200, 200, 200), Rgb(230, 230, 230)},
-     Rgb(200, 200, 200)},
-};
-
-class FirstStandingOutTable : public ::testing::TestWithParam<TStandingOutCase> {};
-
-TEST_P(FirstStandingOutTable, ChoosesByContrast)
-{
-    const TStandingOutCase& c = GetParam();
-    EXPECT_EQ(FirstStandingOut(c.Background, {c.Candidates[0], c.Candidates[1], c.Candidates[2]}, 3.0), c.Chosen);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, FirstStandingOutTable, ::testing::ValuesIn(StandingOutCases),
-                         [](const auto& testCase) { return std::string(testCase.param.Name); });
-
 struct TMixCase {
     const char* Name;
     TRgb Background;

@@ -25,22 +25,6 @@ double ContrastRatio(TRgb a, TRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-TRgb FirstStandingOut(TRgb background, std::initializer_list<TRgb> candidates, double minimum)
-{
-    TRgb best = background;
-    double bestRatio = 0;
-    for (const TRgb candidate : candidates) {
-        const double ratio = ContrastRatio(candidate, background);
-        if (ratio >= minimum)
-            return candidate;
-        if (ratio > bestRatio) {
-            best = candidate;
-            bestRatio = ratio;
-        }
-    }
-    return best;
-}
-
 TRgb Mix(TRgb from, TRgb toward, int share)
 {
     TRgb mixed = 0;

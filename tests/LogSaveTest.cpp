@@ -491,6 +491,50 @@ TEST_F(LogSaveTest, SaveLogAsIsGreyedWhileASaveGoesOn)
     EXPECT_EQ(saveItem(), (TMenuItemSeen{L"&Save Log As...\tCtrl+S", false}));
 }
 
+// Wine's Save dialog takes a typed name up to a full path of 259 characters.
+constexpr size_t LongestTypedPath = 259;
+
+struct TTypedNameCase {
+    const char* Name;
+    bool WholePath; // the folder typed too, else the name alone, in the folder the dialog opens at
+};
+
+void PrintTo(const TTypedNameCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TTypedNameCase TypedNameCases[] = {
+    {"TheNameAlone", false},
+    {"TheWholePath", true},
+};
+
+class LogSaveTypedName : public MainWindowTest, public ::testing::WithParamInterface<TTypedNameCase> {};
+
+// A name as long as the dialog takes, typed into it, names the file that holds the log.
+TEST_P(LogSaveTypedName, SavesUnderTheLongestNameTheDialogTakes)
+{
+    FillUnpack(); // the dialog opens in the input file's folder
+    const std::wstring name = std::wstring(LongestTypedPath - Temp.Path().size() - 4, L'n') + L".txt";
+    const std::wstring path = Temp.Path() + name;
+    ASSERT_EQ(path.size(), LongestTypedPath);
+    for (const std::wstring& line : NonAsciiLines)
+        Form->mmoLog.Append(line == NonAsciiLines.front() ? line : L"\r\n" + line);
+    std::vector<TDialogCatcher::TSeen> seen;
+    {
+        const TDialogCatcher catcher(IDOK, L"Save Log As", GetParam().WholePath ? path : name);
+        PressCtrlS(Form->mmoLog.Handle());
+        seen = catcher.Seen();
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    LetTheSaveEnd();
+    EXPECT_EQ(ReadFileBytes(path), NonAsciiBytes);
+    EXPECT_FALSE(FileExists(Temp.Path() + L"Pellwick.log.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogSaveTypedName, ::testing::ValuesIn(TypedNameCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
 INSTANTIATE_TEST_SUITE_P(Cases, LogSaveTable, ::testing::ValuesIn(SaveCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 

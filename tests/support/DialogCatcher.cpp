@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 namespace {
 
 BOOL CALLBACK FindMessageText(HWND child, LPARAM context)
@@ -20,6 +22,15 @@ BOOL CALLBACK FindMessageText(HWND child, LPARAM context)
 BOOL CALLBACK FindListView(HWND child, LPARAM context)
 {
     if (!IsOfClass(child, L"SysListView32"))
+        return TRUE;
+    *reinterpret_cast<HWND*>(context) = child;
+    return FALSE;
+}
+
+// The name field: the dialog's first visible edit box (the file type box takes no typing).
+BOOL CALLBACK FindNameField(HWND child, LPARAM context)
+{
+    if (!IsOfClass(child, L"Edit") || !IsWindowVisible(child))
         return TRUE;
     *reinterpret_cast<HWND*>(context) = child;
     return FALSE;
@@ -52,8 +63,8 @@ void WaitWhileOpen(HWND dialog, int ms, const std::atomic<bool>& stop)
 
 } // namespace
 
-TDialogCatcher::TDialogCatcher(int command, const wchar_t* caption)
-    : FCommand(command), FCaption(caption), FWatcher([this] { Watch(); })
+TDialogCatcher::TDialogCatcher(int command, const wchar_t* caption, std::wstring typed)
+    : FCommand(command), FCaption(caption), FTyped(std::move(typed)), FWatcher([this] { Watch(); })
 {
 }
 
@@ -87,6 +98,11 @@ void TDialogCatcher::Watch()
                 const std::lock_guard<std::mutex> hold(FLock);
                 FSeen.push_back({WindowText(dialog), text, ListViewItems(dialog)});
             }
+            HWND nameField = nullptr;
+            if (!FTyped.empty())
+                EnumChildWindows(dialog, FindNameField, reinterpret_cast<LPARAM>(&nameField));
+            if (nameField)
+                SetWindowTextW(nameField, FTyped.c_str());
             // OK in a box of Yes and No (a question such as "replace it?") is its first button, Yes.
             const int command = FCommand == IDOK && !GetDlgItem(dialog, IDOK) && GetDlgItem(dialog, IDYES) ? IDYES : FCommand;
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);

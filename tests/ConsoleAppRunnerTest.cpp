@@ -190,7 +190,9 @@ TEST(ConsoleAppRunner, LineWithoutBreakShowsBeforeItEnds)
         true,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             texts.push_back(text);
-            if (text.find_first_not_of(L'.') == std::wstring::npos)
+            // The line's end is asked for only once all of its dots show, so that it cannot come
+            // in one read with the last of them.
+            if (Shown(texts) == L".....")
                 Touch(seen);
             return true;
         },

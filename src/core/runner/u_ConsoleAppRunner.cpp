@@ -144,7 +144,8 @@ bool TConsoleAppRunner::Relay(HANDLE process, TRelay& relay, TRunPacing& pacing)
     size_t taken = 0;
     Clock::time_point passStart = Clock::now();
     for (;;) {
-        if (taken > 0 && taken < DeliverySize)
+        // Once the reading has ended, all there is to come is queued: nothing gathers by waiting.
+        if (taken > 0 && taken < DeliverySize && !reader.Ended())
             pacing.Wait(nullptr, MillisecondsUntil(passStart + RunPacing::Pace, Clock::now()));
         const DWORD waitMs = relay.OpenSince ? MillisecondsUntil(*relay.OpenSince + OpenTextDelay, Clock::now())
                                              : static_cast<DWORD>(RunPacing::Slice.count());

@@ -158,11 +158,11 @@ void TMemo::RedrawNow(bool catchingUp)
 
 void TMemo::Update()
 {
+    // The text first, then the scroll bars: the end of a run shows as soon as it can.
     if (FRedrawScheduled)
-        RedrawNow(false);
-    else
-        FScrollBars.DrawPending(Handle());
+        RedrawNow(true);
     UpdateWindow(Handle());
+    UpdateScrollBars(true);
 }
 
 std::wstring TMemo::SelectedText() const

@@ -42,32 +42,51 @@ TEST_P(ContrastRatioTable, IsWcagsRatio)
 INSTANTIATE_TEST_SUITE_P(Cases, ContrastRatioTable, ::testing::ValuesIn(RatioCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
-struct TStandingOutCase {
+struct TMixCase {
     const char* Name;
     TRgb Background;
-    TRgb Candidates[3];
-    TRgb Chosen;
+    TRgb From;
+    TRgb Toward;
+    bool Reaches; // 3:1 on the way
 };
 
-const TStandingOutCase StandingOutCases[] = {
-    {"TheFirstThatStandsOut", Rgb(255, 255, 255), {Rgb(0xF5, 0xF5, 0xF5), Rgb(128, 128, 128), Rgb(0, 0, 0)},
-     Rgb(128, 128, 128)},
-    {"TheFirstWhenItDoes", Rgb(255, 255, 255), {Rgb(0, 0, 0), Rgb(128, 128, 128), Rgb(0, 0, 0)}, Rgb(0, 0, 0)},
-    // High contrast black: the button face and the shadow are the background's black.
-    {"HighContrast", Rgb(0, 0, 0), {Rgb(0, 0, 0), Rgb(0, 255, 0), Rgb(255, 255, 255)}, Rgb(0, 255, 0)},
-    {"NoneEnoughTheMost", Rgb(255, 255, 255), {Rgb(250, 250, 250), Rgb(200, 200, 200), Rgb(230, 230, 230)},
-     Rgb(200, 200, 200)},
+const TMixCase MixCases[] = {
+    // Wine's light theme: its button shadow and grey text are 2.4:1 on white.
+    {"ShadowTowardBlackOnWhite", Rgb(255, 255, 255), Rgb(0xA0, 0xA0, 0xA0), Rgb(0, 0, 0), true},
+    {"EnoughAlreadyStays", Rgb(255, 255, 255), Rgb(128, 128, 128), Rgb(0, 0, 0), true},
+    {"HighContrastBlack", Rgb(0, 0, 0), Rgb(0, 0, 0), Rgb(255, 255, 255), true},
+    {"TowardTheBackgroundNever", Rgb(255, 255, 255), Rgb(250, 250, 250), Rgb(255, 255, 255), false},
 };
 
-class FirstStandingOutTable : public ::testing::TestWithParam<TStandingOutCase> {};
+class MixReachingTable : public ::testing::TestWithParam<TMixCase> {};
 
-TEST_P(FirstStandingOutTable, ChoosesByContrast)
+// The least mix that reaches 3:1: a grey that is just seen, as faint as it may be.
+TEST_P(MixReachingTable, IsTheNearestMixThatStandsOut)
 {
-    const TStandingOutCase& c = GetParam();
-    EXPECT_EQ(FirstStandingOut(c.Background, {c.Candidates[0], c.Candidates[1], c.Candidates[2]}, 3.0), c.Chosen);
+    const TMixCase& c = GetParam();
+    const TRgb mixed = MixReaching(c.Background, c.From, c.Toward, 3.0);
+    if (!c.Reaches) {
+        EXPECT_EQ(mixed, c.Toward);
+        return;
+    }
+    EXPECT_GE(ContrastRatio(mixed, c.Background), 3.0);
+    int share = 0;
+    while (share <= 255 && Mix(c.From, c.Toward, share) != mixed)
+        ++share;
+    ASSERT_LE(share, 255) << "not a mix of the two";
+    if (share > 0) {
+        EXPECT_LT(ContrastRatio(Mix(c.From, c.Toward, share - 1), c.Background), 3.0);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FirstStandingOutTable, ::testing::ValuesIn(StandingOutCases),
+INSTANTIATE_TEST_SUITE_P(Cases, MixReachingTable, ::testing::ValuesIn(MixCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST(Mix, GoesFromOneColourToTheOther)
+{
+    EXPECT_EQ(Mix(Rgb(255, 0, 100), Rgb(0, 255, 100), 0), Rgb(255, 0, 100));
+    EXPECT_EQ(Mix(Rgb(255, 0, 100), Rgb(0, 255, 100), 255), Rgb(0, 255, 100));
+    EXPECT_EQ(Mix(Rgb(255, 0, 100), Rgb(0, 255, 100), 128), Rgb(127, 128, 100));
+}
 
 } // namespace

@@ -346,7 +346,7 @@ private:
 };
 
 // What another process can send or post to Pellwick's windows with numbers of its own: the log's
-// call from its accessibility side, the Find dialog's message, a drop. None of it is Pellwick's, and
+// call from its accessibility side, the Find dialog's message, a control's notification, a drop. None of it is Pellwick's, and
 // none of it does anything: before a run, and during one, which goes on to its end as if nothing came.
 TEST(EndToEnd, MessagesFromAnotherProcessDoNothing)
 {
@@ -371,8 +371,13 @@ TEST(EndToEnd, MessagesFromAnotherProcessDoNothing)
             DWORD_PTR answer = 1;
             EXPECT_TRUE(SendMessageTimeoutW(log, viewCall, 0, number, SMTO_NORMAL, 5000, &answer));
             EXPECT_EQ(answer, 0u) << "a view call that is none";
-            PostMessageW(log, find, 0, number);
-            SendMessageTimeoutW(log, find, 0, number, SMTO_NORMAL, 5000, &answer);
+            // The Find dialog reports to the window that opened it.
+            PostMessageW(pellwick.Window(), find, 0, number);
+            SendMessageTimeoutW(pellwick.Window(), find, 0, number, SMTO_NORMAL, 5000, &answer);
+            for (const HWND notified : {pellwick.Window(), GetParent(field)}) {
+                PostMessageW(notified, WM_NOTIFY, 0, number);
+                SendMessageTimeoutW(notified, WM_NOTIFY, 0, number, SMTO_NORMAL, 5000, &answer);
+            }
             PostMessageW(pellwick.Window(), WM_DROPFILES, static_cast<WPARAM>(number), 0);
             SendMessageTimeoutW(pellwick.Window(), WM_DROPFILES, static_cast<WPARAM>(number), 0, SMTO_NORMAL, 5000,
                                 &answer);

@@ -195,7 +195,8 @@ TEST_F(LogFindTest, TheContextMenuShowsTheWindowsKeys)
     Form->mmoLog.Append(LogText);
     Form->mmoLog.Select({}, {});
     const std::vector<TMenuItemSeen> expected = {
-        {L"&Copy\tCtrl+C", true}, {L"Select &All\tCtrl+A"}, {L""}, {L"&Find...\tCtrl+F"}, {L"&Save Log As...\tCtrl+S"},
+        {L"&Copy\tCtrl+C", true}, {L"Select &All\tCtrl+A"}, {L""}, {L"&Find...\tCtrl+F"}, {L"Find &Next\tF3"}, {L"Find Pre&vious\tShift+F3"},
+        {L"&Save Log As...\tCtrl+S"},
     };
     EXPECT_EQ(ContextMenuItems(Log()), expected);
 }
@@ -312,6 +313,24 @@ TEST_F(LogFindTest, TheDialogsKeysWorkThroughTheMessageLoop)
     PostMessageW(GetDlgItem(dialog, edt1), WM_KEYDOWN, VK_ESCAPE, 1);
     Application().ProcessMessages();
     EXPECT_FALSE(IsWindow(dialog));
+}
+
+// As Notepad's Edit menu has it: Find Next goes on from the selection, in the direction last chosen.
+TEST_F(LogFindTest, FindNextAndPreviousFromTheContextMenu)
+{
+    Form->mmoLog.Append(LogText);
+    Form->mmoLog.Select({}, {});
+    const HWND dialog = OpenFind();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(FindNext(dialog, L"component", false, false, true), L"");
+    SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0);
+    Application().ProcessMessages();
+    ChooseFromContextMenu(Log(), 'N');
+    Application().ProcessMessages();
+    EXPECT_EQ(SelectionStart(), (TTextPosition{1, 0}));
+    ChooseFromContextMenu(Log(), 'V');
+    Application().ProcessMessages();
+    EXPECT_EQ(SelectionStart(), (TTextPosition{0, 10}));
 }
 
 TEST_F(LogFindTest, FindOpensFromTheContextMenu)

@@ -222,6 +222,27 @@ TEST_P(LogChangedDuringSave, SavesTheTextAsItWasAtTheStart)
 INSTANTIATE_TEST_SUITE_P(Cases, LogChangedDuringSave, ::testing::ValuesIn(ChangeCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
+// Told of the end before the save has ended, the log neither waits for it nor lets it go.
+TEST(TextSave, AnEndThatHasNotComeChangesNothing)
+{
+    const TTempFolder temp;
+    const std::wstring path = temp.Path() + L"Pellwick.log.txt";
+    std::wstring content;
+    for (int line = 0; line < 40'000; ++line)
+        content += L"line " + std::to_wstring(line) + L' ' + std::wstring(400, L'x') + L"\r\n";
+    TLog log;
+    log.Append(content);
+    const THandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    log.Save(path, [event = ended.Get()] { SetEvent(event); });
+    log.SaveEnded();
+    EXPECT_TRUE(log.Saving()) << "waited for the save";
+    EXPECT_EQ(WaitForSingleObject(ended.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the save ended too soon to tell";
+    WaitForSingleObject(ended.Get(), INFINITE);
+    log.SaveEnded();
+    EXPECT_FALSE(log.Saving());
+    EXPECT_EQ(ReadFileBytes(path), ToUtf8(content));
+}
+
 // A Clear during a save hands the lines to the save, and counts as a clear: a copy made in pieces
 // meanwhile starts again.
 TEST(TextSave, AClearDuringASaveCountsAsAClear)

@@ -193,9 +193,18 @@ TEST_P(LogSelection, ASelectionWithoutTheFocusStandsOut)
     Form->mmoLog.Select({1, 10}, {1, 19});
     SetFocus(Form->btnRun.Handle());
     const std::map<COLORREF, int> shown = ShownSelection();
+    std::wstring name = GetParam().Screenshot;
+    name.replace(name.find(L"find-match"), 10, L"unfocused-selection");
+    SaveWindowScreenshot(Form->Handle(), ScreenshotFolder() + name);
     const COLORREF band = MostCommon(shown);
     EXPECT_GE(ContrastRatio(band, GetSysColor(COLOR_WINDOW)), 3.0);
     EXPECT_GE(ContrastRatio(FarthestFrom(shown, band), band), 3.0);
+    // Greyed, as the light theme's shadow grey is, only as much darker as 3:1 takes; not a black bar
+    // that stands out more than the focused selection.
+    if (!GetParam().HighContrast) {
+        EXPECT_LT(ContrastRatio(band, GetSysColor(COLOR_WINDOW)), 3.2);
+        EXPECT_EQ(GetRValue(band), GetBValue(band));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, LogSelection, ::testing::ValuesIn(SchemeCases),

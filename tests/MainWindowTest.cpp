@@ -545,6 +545,40 @@ TEST_F(MainWindowTest, MemoryThatIsNoDropChangesNothing)
     }
 }
 
+// A block of this process's heap that happens to hold what a drop holds is no drop: any process can
+// post its address, and freeing it would free memory still in use.
+TEST_F(MainWindowTest, HeapBlockShapedLikeADropIsNotFreed)
+{
+    const std::wstring path = L"C:\\x";
+    const size_t size = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+    auto* const bytes = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
+    ASSERT_NE(bytes, nullptr);
+    DROPFILES header{};
+    header.pFiles = sizeof(DROPFILES);
+    header.pt = CentreIn(Form->Handle(), Form->diredtUnpack.InputHandle());
+    header.fWide = TRUE;
+    std::memcpy(bytes, &header, sizeof(header));
+    std::memcpy(bytes + sizeof(header), path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+    SendMessageW(Form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(bytes), 0);
+    EXPECT_EQ(Form->diredtUnpack.Text(), L"") << "a heap block taken for a drop";
+    EXPECT_EQ(HeapSize(GetProcessHeap(), 0, bytes), size) << "the block was freed";
+}
+
+// Any process can send WM_NOTIFY with any number in it: what names no header from a window of this
+// thread is read no further, by the form or by a control that holds others.
+TEST_F(MainWindowTest, NotifyWithNoHeaderOfOursChangesNothing)
+{
+    void* const reserved = VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS);
+    ASSERT_NE(reserved, nullptr);
+    const NMHDR foreign{GetDesktopWindow(), 0, 0};
+    for (const HWND window : {Form->Handle(), Form->diredtUnpack.Handle()})
+        for (const LPARAM number : {LPARAM{0}, LPARAM{1}, reinterpret_cast<LPARAM>(reserved),
+                                    reinterpret_cast<LPARAM>(&foreign)})
+            EXPECT_EQ(SendMessageW(window, WM_NOTIFY, 0, number), 0) << number;
+    VirtualFree(reserved, 0, MEM_RELEASE);
+    EXPECT_EQ(Form->diredtUnpack.Text(), L"");
+}
+
 TEST_F(MainWindowTest, NeverSmallerThanDesigned)
 {
     SetWindowPos(Form->Handle(), nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);

@@ -168,6 +168,10 @@ const TRequestCase RequestCases[] = {
     {"UnpackOutputLiteralVolume", 0, L"dbRoot.v5", L"\\\\?\\Z:", L"", L"", 0, Expect::Message, NoOutFolder},
     {"UnpackOutputVolumeDeviceSlashes", 0, L"dbRoot.v5", L"//./z:", L"", L"", 0, Expect::Message, NoOutFolder},
     {"PackInputVolumeDevice", 1, L"", L"", L"\\\\.\\C:", L"new.v5", 0, Expect::Message, NoComponents},
+    {"UnpackOutputVolumeByGuid", 0, L"dbRoot.v5", L"\\\\?\\Volume{00000000-0000-0000-0000-000000000000}", L"", L"", 0,
+     Expect::Message, NoOutFolder},
+    {"PackOutputVolumeByGuid", 1, L"", L"", L"components", L"\\\\.\\Volume{00000000-0000-0000-0000-000000000000}",
+     0, Expect::Message, NoOutFile},
     {"UnpackOutputVolumeRootIsAFolder", 0, L"dbRoot.v5", L"\\\\?\\Z:\\", L"", L"", 0, Expect::Params,
      L"unpack {app}dbRoot.v5 \\\\?\\Z:\\"},
     {"PackOutputNul", 1, L"", L"", L"components", L"NUL", 0, Expect::Message, NoOutFile},
@@ -447,6 +451,21 @@ TEST_F(RunRequestTest, InputFolderByAnyOtherName)
         std::cout << "  the input folder by its " << kind << "\n";
     RemoveDirectoryW((App + L"link").c_str());
     RemoveDirectoryW((App + L"deeplink").c_str());
+}
+
+// A file of the input folder by a name outside it: the tool's write through a hard link would go
+// into the component.
+TEST_F(RunRequestTest, ComponentByAHardLinkOutsideTheInputFolder)
+{
+    const std::wstring components = App + L"components";
+    CreateFolders(components);
+    CreateFolders(App + L"other");
+    WriteFileBytes(components + L"\\c1", "component");
+    if (!CreateHardLinkW((App + L"other\\p.bin").c_str(), (components + L"\\c1").c_str(), nullptr))
+        GTEST_SKIP() << "no hard links here";
+    const TRunOutcome outcome = DecideRun({App, 1, L"", L"", L"components", L"other\\p.bin", 0});
+    ASSERT_TRUE(std::holds_alternative<TUserMessage>(outcome));
+    EXPECT_EQ(std::get<TUserMessage>(outcome).Text, NoOutFile);
 }
 
 TEST(ResolvePaths, FolderAndFileAgainstProgramFolder)

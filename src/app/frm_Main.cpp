@@ -6,6 +6,8 @@
 #include "vcl_Application.h"
 #include "vcl_Dialogs.h"
 
+#include <utility>
+
 namespace {
 
 const wchar_t LogFileName[] = L"Pellwick.log.txt";
@@ -77,6 +79,12 @@ TDialogStart TfrmMain::LogSaveTarget() const
     // button opens at.
     const TAdvFileNameEdit& field = pgc1.ActivePageIndex() == 0 ? edtOpenFileUnpack : edtOutFilePack;
     return {FileDialogStart(FAppDir, field.Text()).Folder, LogFileName};
+}
+
+void TfrmMain::UseRunner(std::unique_ptr<IConsoleAppRunner> runner)
+{
+    Assert(!FSession.Running());
+    FRunner = std::move(runner);
 }
 
 void TfrmMain::btnRunClick(TObject&)

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "u_ConsoleAppRunner.h"
+#include "u_DialogStart.h"
+#include "u_LogCommands.h"
 #include "u_RunRequest.h"
 #include "u_RunSession.h"
 #include "vcl_BrowseEdit.h"
 #include "vcl_Button.h"
 #include "vcl_ComboBox.h"
-#include "vcl_Label.h"
-#include "vcl_PageControl.h"
-#include "u_DialogStart.h"
-#include "u_LogCommands.h"
 #include "vcl_Form.h"
+#include "vcl_Label.h"
 #include "vcl_Memo.h"
+#include "vcl_PageControl.h"
 
 #include <memory>
 #include <string>
@@ -49,8 +49,8 @@ public:
     void Close() override;
     const TTaskbarProgress& Taskbar() const noexcept { return FSession.Taskbar(); }
     // Runs go through this runner from now on, in place of the window's own: a stand-in where a
-    // run needs no program.
-    void UseRunner(std::unique_ptr<IConsoleAppRunner> runner) { FRunner = std::move(runner); }
+    // run needs no program. Never during a run, which uses the runner it started with.
+    void UseRunner(std::unique_ptr<IConsoleAppRunner> runner);
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -40,8 +40,8 @@ std::vector<TAction> TLogCommands::Actions()
 {
     return {
         {L"&Find...", {'F', FCONTROL}, [this] { OpenFindDialog(); }, {}},
-        {nullptr, {VK_F3, 0}, [this] { FindAgain(TFindDirection::AsChosen); }, {}},
-        {nullptr, {VK_F3, FSHIFT}, [this] { FindAgain(TFindDirection::Opposite); }, {}},
+        {L"Find &Next", {VK_F3, 0}, [this] { FindAgain(TFindDirection::AsChosen); }, {}},
+        {L"Find Pre&vious", {VK_F3, FSHIFT}, [this] { FindAgain(TFindDirection::Opposite); }, {}},
         {L"&Save Log As...", {'S', FCONTROL}, [this] { SaveAs(); }, [this] { return !FLog.Saving(); }},
     };
 }

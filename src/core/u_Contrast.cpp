@@ -25,18 +25,21 @@ double ContrastRatio(TRgb a, TRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-TRgb FirstStandingOut(TRgb background, std::initializer_list<TRgb> candidates, double minimum)
+TRgb Mix(TRgb from, TRgb toward, int share)
 {
-    TRgb best = background;
-    double bestRatio = 0;
-    for (const TRgb candidate : candidates) {
-        const double ratio = ContrastRatio(candidate, background);
-        if (ratio >= minimum)
-            return candidate;
-        if (ratio > bestRatio) {
-            best = candidate;
-            bestRatio = ratio;
-        }
+    TRgb mixed = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = static_cast<int>(from >> shift & 0xFF);
+        const int b = static_cast<int>(toward >> shift & 0xFF);
+        mixed |= static_cast<TRgb>((a * (255 - share) + b * share + 127) / 255) << shift;
     }
-    return best;
+    return mixed;
+}
+
+TRgb MixReaching(TRgb background, TRgb from, TRgb toward, double minimum)
+{
+    for (int share = 0; share <= 255; ++share)
+        if (const TRgb mixed = Mix(from, toward, share); ContrastRatio(mixed, background) >= minimum)
+            return mixed;
+    return toward;
 }

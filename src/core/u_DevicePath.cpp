@@ -61,7 +61,10 @@ bool NamesDeviceNamespace(std::wstring_view path)
     const std::wstring_view rest = path.substr(4);
     const bool drive = rest.size() >= 3 && IsLetter(rest[0]) && rest[1] == L':' && rest[2] == L'\\';
     const bool unc = rest.size() >= 4 && SameLetters(rest.substr(0, 4), L"UNC\\");
-    const bool volume = rest.size() >= 7 && SameLetters(rest.substr(0, 7), L"VOLUME{");
+    // "Volume{guid}" alone is the volume itself; only a name below "Volume{guid}\" is a file or folder.
+    const size_t close = rest.find(L"}\\");
+    const bool volume = rest.size() >= 7 && SameLetters(rest.substr(0, 7), L"VOLUME{") &&
+                        close != std::wstring_view::npos && close + 2 < rest.size();
     return !drive && !unc && !volume;
 }
 

@@ -93,3 +93,13 @@ std::wstring FinalPath(const std::wstring& path)
         buffer.resize(length + 1);
     }
 }
+
+unsigned long LinkCount(const std::wstring& path)
+{
+    const THandle file = OpenForFacts(path);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file.IsOpen() || GetFileType(file.Get()) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return 0;
+    return info.nNumberOfLinks;
+}

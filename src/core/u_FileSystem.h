@@ -28,3 +28,6 @@ std::optional<TFileIdentity> FileIdentity(const std::wstring& path);
 // The path that the file system gives an existing file or folder, in the "\\?\" form, with links,
 // junctions, short names and mapped drives resolved; empty where it can't be opened.
 std::wstring FinalPath(const std::wstring& path);
+
+// How many names (hard links) an existing file has; 0 for a folder or where it can't be opened.
+unsigned long LinkCount(const std::wstring& path);

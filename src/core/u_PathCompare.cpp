@@ -1,10 +1,12 @@
 #include "u_PathCompare.h"
 
 #include "u_FileSystem.h"
+#include "u_Owned.h"
 
 #include <windows.h>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,44 @@ bool OnPathTo(const std::wstring& path, const TFileIdentity& folder, std::wstrin
     }
 }
 
+struct TFindTraits {
+    using TValue = HANDLE;
+    static TValue Empty() noexcept { return INVALID_HANDLE_VALUE; }
+    static bool IsOpen(TValue handle) noexcept { return handle != INVALID_HANDLE_VALUE; }
+    static void Close(TValue handle) noexcept { FindClose(handle); }
+};
+
+using TFind = TOwned<TFindTraits>;
+
+// Whether a file of that identity lies anywhere below folder (ending in "\"). Walked name by name:
+// not every system lists a file's other names. Links to other folders are not followed, as they
+// could lead back up.
+bool HoldsFile(const std::wstring& folder, const TFileIdentity& file)
+{
+    std::vector<std::wstring> pending{folder};
+    while (!pending.empty()) {
+        const std::wstring current = std::move(pending.back());
+        pending.pop_back();
+        WIN32_FIND_DATAW entry{};
+        const TFind find(FindFirstFileExW(ExtendedLengthPath(current + L'*').c_str(), FindExInfoBasic, &entry,
+                                          FindExSearchNameMatch, nullptr, 0));
+        if (!find.IsOpen())
+            continue;
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+                if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+                    pending.push_back(current + name + L'\\');
+            } else if (FileIdentity(current + name) == file) {
+                return true;
+            }
+        } while (FindNextFileW(find.Get(), &entry));
+    }
+    return false;
+}
+
 } // namespace
 
 bool IsInFolder(const std::wstring& path, const std::wstring& folder)
@@ -99,5 +139,11 @@ bool IsInFolder(const std::wstring& path, const std::wstring& folder)
     // By where the nearest existing folder really is: a junction below the folder leads into it.
     const std::wstring real = nearest.empty() ? std::wstring() : FinalPath(nearest);
     std::wstring unused;
-    return !real.empty() && OnPathTo(real, *outer, unused);
+    if (!real.empty() && OnPathTo(real, *outer, unused))
+        return true;
+    // A file by a hard link is every other name it has too: writing it writes them all.
+    if (LinkCount(path) < 2)
+        return false;
+    const std::optional<TFileIdentity> file = FileIdentity(path);
+    return file && HoldsFile(folder, *file);
 }

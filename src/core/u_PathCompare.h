@@ -8,5 +8,6 @@
 // folder. Where path's folders don't exist yet, the nearest existing one above them counts; where
 // folder doesn't exist, only the spelling counts, letters compared as the file system compares
 // names, without regard to case, a "\\?\" or "\\.\" form of a drive or UNC path the same as the
-// plain one. folder ends in "\".
+// plain one. An existing file with hard links lies in folder where any of its names does. folder
+// ends in "\".
 bool IsInFolder(const std::wstring& path, const std::wstring& folder);

@@ -1,5 +1,7 @@
 #include "vcl_Container.h"
 
+#include "vcl_NotifyHeader.h"
+
 namespace {
 
 const wchar_t* ContainerWindowClass()
@@ -29,8 +31,8 @@ LRESULT TContainer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_NOTIFY:
-        if (const auto& header = *reinterpret_cast<const NMHDR*>(lParam); OwnsWindow(header.hwndFrom))
-            return Notify(header);
+        if (const NMHDR* header = NotifyHeader(lParam); header && OwnsWindow(header->hwndFrom))
+            return Notify(*header);
         break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:

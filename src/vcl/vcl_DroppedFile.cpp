@@ -52,7 +52,9 @@ std::optional<TDroppedFile> TakeDroppedFile(HDROP drop)
     std::optional<TDroppedFile> dropped;
     {
         const TGlobalLock locked(drop);
-        if (!locked.Data())
+        // A drop is movable global memory. A fixed block is its own address, as is a block of a heap
+        // that GlobalSize takes too: DragFinish would free memory still in use.
+        if (!locked.Data() || locked.Data() == static_cast<const void*>(drop) || GlobalHandle(locked.Data()) != drop)
             return std::nullopt;
         DROPFILES header{};
         std::memcpy(&header, locked.Data(), sizeof(header));

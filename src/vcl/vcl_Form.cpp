@@ -4,6 +4,7 @@
 #include "vcl_ComboBox.h"
 #include "vcl_DroppedFile.h"
 #include "vcl_Label.h"
+#include "vcl_NotifyHeader.h"
 #include "vcl_PageControl.h"
 #include "vcl_TabOrder.h"
 #include "u_TextCodec.h"
@@ -337,9 +338,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             control->Command(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
         return 0;
     case WM_NOTIFY: {
-        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
-        if (TControl* control = FindControl(header.hwndFrom))
-            return control->Notify(header);
+        if (const NMHDR* header = NotifyHeader(lParam))
+            if (TControl* control = FindControl(header->hwndFrom))
+                return control->Notify(*header);
         return 0;
     }
     case WM_CTLCOLORSTATIC:

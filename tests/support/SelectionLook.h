@@ -5,8 +5,8 @@
 #include <windows.h>
 
 // How the log draws a selection while it has no focus and no Find dialog is open: a band in the
-// scheme's first grey that stands out from the log's background by 3:1 (or its text colour), the text
-// in it in whichever of the log's two colours stands out more.
+// scheme's shadow grey, mixed toward the text colour just until it stands out from the log's
+// background by 3:1, the text in it in whichever of the log's two colours stands out more.
 struct TSelectionLook {
     COLORREF Band;
     COLORREF Text;
@@ -16,7 +16,6 @@ inline TSelectionLook UnfocusedSelectionLook()
 {
     const COLORREF background = GetSysColor(COLOR_WINDOW);
     const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
-    const COLORREF band =
-        FirstStandingOut(background, {GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_GRAYTEXT), text}, 3.0);
+    const COLORREF band = MixReaching(background, GetSysColor(COLOR_BTNSHADOW), text, 3.0);
     return {band, ContrastRatio(background, band) > ContrastRatio(text, band) ? background : text};
 }

@@ -27,7 +27,9 @@ void TLog::Save(const std::wstring& path, std::function<void()> done)
 
 void TLog::SaveEnded()
 {
+    // Anyone may say so, any number of times: until the save has really ended, it goes on.
+    if (!FSave || !FSave->Ended())
+        return;
     const std::unique_ptr<TTextSave> save = std::move(FSave);
-    if (save)
-        save->Finish();
+    save->Finish();
 }

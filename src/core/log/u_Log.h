@@ -39,7 +39,8 @@ public:
     // done is called on that thread once the save has ended, and must not throw. One at a time.
     void Save(const std::wstring& path, std::function<void()> done);
     bool Saving() const noexcept { return FSave != nullptr; }
-    // Once done has been called: lets go of the save and raises what it failed with.
+    // Once done has been called: lets go of the save and raises what it failed with. Before the save
+    // has ended, nothing: a message that says it has can come from anyone.
     void SaveEnded();
 
 private:

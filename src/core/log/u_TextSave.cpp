@@ -28,6 +28,7 @@ TTextSave::TTextSave(TLogText& text, std::wstring path, std::function<void()> do
           } catch (...) {
               FError = std::current_exception();
           }
+          FEnded.store(true, std::memory_order_release);
           done();
       })
 {

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -44,6 +45,8 @@ public:
     void Clear(TLogText& text);
     // Waits for the save's end and raises what it failed with.
     void Finish();
+    // The save has ended: done is called, or about to be, and Finish waits no more than for that.
+    bool Ended() const noexcept { return FEnded.load(std::memory_order_acquire); }
 
 private:
     // On the save's thread: the next piece of the text, read while the owner changes nothing.
@@ -57,5 +60,6 @@ private:
     std::wstring FLastLine;
     TSavePosition FAt;
     std::exception_ptr FError;
+    std::atomic<bool> FEnded = false;
     std::thread FThread;
 };

@@ -6,10 +6,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Gives a flag a value for as long as it lives, and false after.
+// Sets a flag for as long as it lives.
 class TFlagged {
 public:
-    explicit TFlagged(bool& flag, bool value = true) : FFlag(flag) { FFlag = value; }
+    explicit TFlagged(bool& flag) : FFlag(flag) { FFlag = true; }
     TFlagged(const TFlagged&) = delete;
     TFlagged& operator=(const TFlagged&) = delete;
     ~TFlagged() { FFlag = false; }

@@ -467,13 +467,13 @@ std::pair<COLORREF, COLORREF> TMemo::SelectionColors() const
     // selection, as in Notepad.
     if (GetFocus() == Handle() || FSelectionHighlighted)
         return {GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)};
-    // Greyed, but never so close to the background that it can't be seen (3:1, as for any part of a
-    // control that must be seen), whatever the scheme; the text in it, in whichever of the log's own
-    // colours stands out more.
+    // Greyed, as the system's shadow grey, but never so close to the background that it can't be seen:
+    // where that grey is fainter than 3:1 (as for any part of a control that must be seen), mixed
+    // toward the log's text just until it reaches 3:1, whatever the scheme. The text in it is in
+    // whichever of the log's own colours stands out more.
     const COLORREF background = GetSysColor(COLOR_WINDOW);
     const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
-    const COLORREF band = FirstStandingOut(background, {GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_GRAYTEXT), text},
-                                           MinimumSelectionContrast);
+    const COLORREF band = MixReaching(background, GetSysColor(COLOR_BTNSHADOW), text, MinimumSelectionContrast);
     return {band, ContrastRatio(background, band) > ContrastRatio(text, band) ? background : text};
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -109,9 +110,11 @@ HRESULT OnViewThread(const TMemoViewLink& link, const std::function<HRESULT()>& 
         return call();
     if (!link.Window)
         return RPC_E_WRONG_THREAD;
-    auto* const pending = new TViewCall;
-    pending->Call = &call;
-    const LPARAM id = CallsInFlight().Add(pending);
+    auto owned = std::make_unique<TViewCall>();
+    owned->Call = &call;
+    // Owned here until the calls in flight hold it.
+    const LPARAM id = CallsInFlight().Add(owned.get());
+    TViewCall* const pending = owned.release();
     DWORD_PTR answer = 0;
     const LRESULT sent = SendMessageTimeoutW(link.Window, ViewCallMessage(), 0, id, SMTO_NORMAL, WaitMs, &answer);
     const DWORD error = sent ? ERROR_SUCCESS : GetLastError();

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <commdlg.h>
 #include <dlgs.h>
 
 #include <string>
@@ -122,6 +123,25 @@ TEST_P(LogFindTable, FindsInTheLogThroughTheFindDialog)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogFindTable, ::testing::ValuesIn(FindCases),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// Any process can send the dialog's registered message with a number of its own: only the open
+// dialog's own request searches, never a repeat of the last one.
+TEST_F(LogFindTest, TheDialogsMessageWithAnotherNumberFindsNothing)
+{
+    Form->mmoLog.Append(LogText);
+    const HWND dialog = OpenFind();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(FindNext(dialog, L"component", false, false, true), L"");
+    ASSERT_EQ(SelectionStart(), (TTextPosition{0, 10}));
+    const UINT find = RegisterWindowMessageW(FINDMSGSTRINGW);
+    for (const LPARAM number : {LPARAM{0}, LPARAM{1}, LPARAM{0x12345678}}) {
+        const TDialogCatcher catcher(IDOK, L"Pellwick");
+        SendMessageW(Form->Handle(), find, 0, number);
+        EXPECT_TRUE(catcher.Seen().empty()) << number;
+        EXPECT_EQ(SelectionStart(), (TTextPosition{0, 10})) << number;
+    }
+    EXPECT_TRUE(IsWindow(dialog));
+}
 
 TEST_F(LogFindTest, F3AndShiftF3FindAgainWithTheDialogClosed)
 {

@@ -46,22 +46,23 @@ void TTextBuffer::Reserve(size_t capacity)
                                                          PAGE_READWRITE));
     if (!data)
         throw std::bad_alloc();
-    wchar_t* const old = FData;
-    const size_t oldSize = FSize;
-    FData = data;
-    FReserved = capacity;
-    FCommitted = FSize = 0;
+    // Where the new room cannot be committed, the text stays as it was, in its old room.
+    wchar_t* const old = std::exchange(FData, data);
+    const size_t oldReserved = std::exchange(FReserved, capacity);
+    const size_t oldCommitted = std::exchange(FCommitted, 0);
     try {
-        Commit(oldSize);
+        Commit(FSize);
     } catch (...) {
         VirtualFree(data, 0, MEM_RELEASE);
+        FData = old;
+        FReserved = oldReserved;
+        FCommitted = oldCommitted;
         throw;
     }
     if (old) {
-        std::copy_n(old, oldSize, data);
+        std::copy_n(old, FSize, data);
         VirtualFree(old, 0, MEM_RELEASE);
     }
-    FSize = oldSize;
 }
 
 void TTextBuffer::Commit(size_t characters)

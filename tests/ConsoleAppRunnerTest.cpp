@@ -45,12 +45,13 @@ std::wstring Joined(const std::vector<std::wstring>& texts)
     return all;
 }
 
-// What the log holds of the texts a sink was handed, as the log's own model takes them.
-std::wstring Shown(const std::vector<std::wstring>& texts)
+// What the log holds of the texts a sink was handed, as the log's own model takes them: the
+// program's, or each of the kind given beside it.
+std::wstring Shown(const std::vector<std::wstring>& texts, const std::vector<TOutputKind>& kinds = {})
 {
     TLogText log;
-    for (const auto& text : texts)
-        log.Append(text);
+    for (size_t i = 0; i < texts.size(); ++i)
+        log.Append(texts[i], i < kinds.size() ? kinds[i] : TOutputKind::Program);
     return log.Text({}, log.End());
 }
 
@@ -77,8 +78,9 @@ struct TRecordingRunner {
     explicit TRecordingRunner(bool quiet = false, TConsoleIdleEvent onIdle = {})
         : Runner(std::make_unique<TConsoleAppRunner>(
               quiet,
-              [this](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
+              [this](TConsoleAppRunner&, const std::wstring& text, TOutputKind kind) {
                   Texts.push_back(text);
+                  Kinds.push_back(kind);
                   return true;
               },
               std::move(onIdle)))
@@ -89,11 +91,13 @@ struct TRecordingRunner {
     {
         return WineStart::Retrying("the test child", [&] {
             Texts.clear();
+            Kinds.clear();
             return Runner->Run(ChildPath(), Quoted(steps), workDir);
         });
     }
 
     std::vector<std::wstring> Texts;
+    std::vector<TOutputKind> Kinds;
     std::unique_ptr<TConsoleAppRunner> Runner;
 };
 
@@ -115,7 +119,7 @@ const TChunkCase ChunkCases[] = {
     {"WholeLines", {L"out:one\\r\\ntwo\\r\\n"}, {L"one\r\ntwo\r\n"}},
     {"CrsBeforeALineEndPassOn", {L"out:a\\r\\r\\nb\\r\\n"}, {L"a\r\r\nb\r\n"}},
     {"NulBytesDroppedNothingElse", {L"out:x\\0y\\0\\0z\\r\\nafter\\r\\n"}, {L"xyz\r\nafter\r\n"}},
-    {"NoFinalLineBreak", {L"out:tail"}, {L"tail\r\n"}},
+    {"NoFinalLineBreak", {L"out:tail"}, {L"tail"}},
     {"PartLineHeldUntilComplete", {L"out:par", L"out:tial\\r\\n"}, {L"partial\r\n"}},
     {"PartLineGoesOutWhenQuiet", {L"out:a\\r\\nhalf", L"sleep:300", L"out:rest\\r\\n"},
      {L"a\r\n", L"half", L"rest\r\n"}},
@@ -139,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChunkTable, ::testing::ValuesIn(ChunkCases),
 struct TShownCase {
     const char* Name;
     std::vector<std::wstring> Steps;
-    std::wstring Shown; // what the log shows of a quiet run
+    std::wstring Shown; // what the log shows of the program's output
 };
 
 // Pauses between writes let the reads fall apart where the text is hardest to put together.
@@ -173,9 +177,9 @@ class ShownTable : public ::testing::TestWithParam<TShownCase> {};
 
 TEST_P(ShownTable, LogShows)
 {
-    TRecordingRunner runner(true);
+    TRecordingRunner runner;
     EXPECT_EQ(runner.Run(GetParam().Steps), 0u);
-    EXPECT_EQ(Shown(runner.Texts), GetParam().Shown);
+    EXPECT_EQ(Shown(runner.Texts, runner.Kinds), Echo(GetParam().Steps) + GetParam().Shown + L"<< ExitCode = 0\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShownTable, ::testing::ValuesIn(ShownCases),
@@ -190,7 +194,9 @@ TEST(ConsoleAppRunner, LineWithoutBreakShowsBeforeItEnds)
         true,
         [&](TConsoleAppRunner&, const std::wstring& text, TOutputKind) {
             texts.push_back(text);
-            if (text.find_first_not_of(L'.') == std::wstring::npos)
+            // The line's end is asked for only once all of its dots show, so that it cannot come
+            // in one read with the last of them.
+            if (Shown(texts) == L".....")
                 Touch(seen);
             return true;
         },

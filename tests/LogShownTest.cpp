@@ -5,6 +5,7 @@
 #include "MarkedText.h"
 #include "u_LogText.h"
 #include "u_OutputChunker.h"
+#include "u_OutputKind.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,11 @@ std::wstring In(TConsoleColour foreground, TConsoleColour background = DefaultCo
 
 const std::wstring Plain = In(DefaultColour);
 
+// The runner's own line that follows the program's text, on a line of its own.
+const std::wstring ExitLine = L"<< ExitCode = 0\r\n";
+
 // What a log shows of a program's bytes when they come in the given pieces, the chunker asked for its
-// lines and its open text after each.
+// lines and its open text after each, then the exit line.
 template <class TLog>
 std::wstring ShownInPieces(const std::vector<std::string>& pieces, unsigned codePage)
 {
@@ -46,6 +50,7 @@ std::wstring ShownInPieces(const std::vector<std::string>& pieces, unsigned code
         log.Append(chunker.TakeOpenText());
     }
     log.Append(chunker.Finish());
+    log.Append(ExitLine, TOutputKind::OwnLine);
     if constexpr (std::is_same_v<TLog, TLogText>)
         return MarkedText(log);
     else
@@ -144,14 +149,15 @@ class ShownTable : public ::testing::TestWithParam<TShownCase> {};
 template <class TLog>
 void ExpectShownWhereverTheReadsFall(const TShownCase& c)
 {
-    EXPECT_EQ(ShownInPieces<TLog>({c.Bytes}, c.CodePage), c.Shown);
+    const std::wstring shown = c.Shown + ExitLine;
+    EXPECT_EQ(ShownInPieces<TLog>({c.Bytes}, c.CodePage), shown);
     for (size_t cut = 1; cut < c.Bytes.size(); ++cut)
-        EXPECT_EQ(ShownInPieces<TLog>({c.Bytes.substr(0, cut), c.Bytes.substr(cut)}, c.CodePage), c.Shown)
+        EXPECT_EQ(ShownInPieces<TLog>({c.Bytes.substr(0, cut), c.Bytes.substr(cut)}, c.CodePage), shown)
             << "cut " << cut;
     std::vector<std::string> bytes;
     for (const char b : c.Bytes)
         bytes.emplace_back(1, b);
-    EXPECT_EQ(ShownInPieces<TLog>(bytes, c.CodePage), c.Shown) << "byte by byte";
+    EXPECT_EQ(ShownInPieces<TLog>(bytes, c.CodePage), shown) << "byte by byte";
 }
 
 TEST_P(ShownTable, ByTheLog)

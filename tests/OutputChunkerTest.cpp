@@ -1,6 +1,7 @@
 #include "ConsoleOracle.h"
 #include "MarkedText.h"
 #include "u_OutputChunker.h"
+#include "u_OutputKind.h"
 #include "u_TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -80,14 +81,14 @@ TEST(OutputChunker, GrowingLineReadAnewWhenItsEncodingTurns)
     EXPECT_EQ(chunker.TakeLines(), L"?\r\n") << "the line read anew is only extended";
 }
 
-TEST(OutputChunker, FinishEndsABegunLine)
+TEST(OutputChunker, FinishLeavesABegunLineOpen)
 {
     const std::pair<std::vector<std::string>, std::wstring> cases[] = {
-        {{"tail"}, L"tail\r\n"},
-        {{"x\r\ny"}, L"x\r\ny\r\n"},
+        {{"tail"}, L"tail"},
+        {{"x\r\ny"}, L"x\r\ny"},
         {{"x\r\n"}, L"x\r\n"},
-        {{"x\r"}, L"x\r\n"},
-        {{"x\r\r"}, L"x\r\r\n"},
+        {{"x\r"}, L"x\r"},
+        {{"x\r\r"}, L"x\r\r"},
         {{}, L""},
     };
     for (const auto& [pieces, finished] : cases) {
@@ -102,7 +103,7 @@ TEST(OutputChunker, FinishEndsABegunLine)
     TOutputChunker begun;
     begun.Add("dots");
     begun.TakeOpenText();
-    EXPECT_EQ(begun.Finish(), L"\r\n");
+    EXPECT_EQ(begun.Finish(), L"");
 }
 
 TEST(OutputChunker, PendingCountsWhatHasNotGoneOut)
@@ -152,7 +153,7 @@ std::vector<std::string> RandomPieces(const std::string& bytes, std::mt19937& ra
 }
 
 // The runner asks for a line's open text only now and then: a piece may go by without it. The log's
-// model shows what the oracle does.
+// model shows what the oracle does, the exit line after the program's text included.
 std::wstring ShownInRandomPasses(const std::vector<std::string>& pieces, unsigned codePage, std::mt19937& random)
 {
     TOutputChunker chunker(codePage);
@@ -169,6 +170,8 @@ std::wstring ShownInRandomPasses(const std::vector<std::string>& pieces, unsigne
             append(chunker.TakeOpenText());
     }
     append(chunker.Finish());
+    log.Append(L"<< ExitCode = 0\r\n", TOutputKind::OwnLine);
+    model.Append(L"<< ExitCode = 0\r\n", TOutputKind::OwnLine);
     EXPECT_EQ(MarkedText(model), log.Marked()) << ::testing::PrintToString(pieces);
     return log.Marked();
 }

@@ -21,8 +21,17 @@ std::wstring ColourMark(TColours colours)
     return L'<' + hex(colours.Foreground) + L'/' + hex(colours.Background) + L'>';
 }
 
-void TConsoleOracle::Append(std::wstring_view text)
+void TConsoleOracle::Append(std::wstring_view text, TOutputKind kind)
 {
+    if (kind == TOutputKind::OwnLine) {
+        FPen.Reset();
+        FStretchPen.Reset();
+        if (FPendingCr || !FLines.back().empty()) {
+            FLines.emplace_back();
+            FColumn = 0;
+            FPendingCr = false;
+        }
+    }
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
         if (c == L'\r') {

@@ -2,6 +2,7 @@
 
 #include "u_ConsoleColours.h"
 #include "u_ControlSequence.h"
+#include "u_OutputKind.h"
 
 #include <string>
 #include <string_view>
@@ -13,10 +14,10 @@
 // back a cell; text goes over the cells from the write position on; ESC[K erases, ESC[nC, D and G
 // move; ESC[...m sets the colours (as TConsolePen reads it); StretchAgain is a CR that takes the
 // colours back to those at the last CR or line start; any other sequence, and an ESC that begins
-// none, is left out.
+// none, is left out. A line of the runner's own starts on a line of its own, in the default colours.
 class TConsoleOracle {
 public:
-    void Append(std::wstring_view text);
+    void Append(std::wstring_view text, TOutputKind kind = TOutputKind::Program);
     // The lines, CR LF between them.
     std::wstring Text() const;
     // The same, with "<foreground/background>" in hexadecimal where a line's colours change, from

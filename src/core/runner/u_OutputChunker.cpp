@@ -134,8 +134,6 @@ std::wstring TOutputChunker::Finish()
     if (!FDropping) {
         Decode({}, true);
         Show();
-        if (FLineBegun)
-            EndLine();
     }
     FSequences.Reset();
     FStretch.Reset();

@@ -34,7 +34,8 @@ public:
     bool HasOpenText() const noexcept { return !FOpen.empty() || FLines.size() > FLineEnd; }
     // The text that brings the shown line up to date, with the lines before it; spare as for TakeLines.
     std::wstring TakeOpenText(std::wstring spare = {});
-    // Everything left, at the end of the output: a line that was begun is ended with CR LF.
+    // Everything left, at the end of the output. A line that was begun stays open: the log ends it
+    // before the runner's own line that follows.
     std::wstring Finish();
     // Bytes added whose text has not gone out.
     size_t Pending() const noexcept { return FPending + FLines.size() - FLineEnd; }

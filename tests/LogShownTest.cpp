@@ -1,5 +1,6 @@
 // Byte streams that console programs write, and the lines a console shows of them: one table, run on
 // the log's model and on the tests' oracle, whole, cut anywhere in two, and byte by byte.
+#include "AnsiText.h"
 #include "CaseTables.h"
 #include "ConsoleOracle.h"
 #include "MarkedText.h"
@@ -17,14 +18,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-std::wstring Ansi(const std::string& bytes)
-{
-    std::wstring text(bytes.size(), L'\0');
-    text.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                                        text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 
 // A mark where colours change, as TConsoleOracle::Marked puts it.
 std::wstring In(TConsoleColour foreground, TConsoleColour background = DefaultColour)

@@ -1,3 +1,4 @@
+#include "AnsiText.h"
 #include "ConsoleOracle.h"
 #include "MarkedText.h"
 #include "u_OutputChunker.h"
@@ -19,14 +20,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-std::wstring Ansi(const std::string& bytes)
-{
-    std::wstring text(bytes.size(), L'\0');
-    text.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                                        text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 
 TEST(OutputChunker, OpenLineGrowsWithoutLineBreaks)
 {

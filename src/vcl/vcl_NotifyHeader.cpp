@@ -18,8 +18,10 @@ bool Readable(const void* address, size_t size) noexcept
 
 const NMHDR* NotifyHeader(LPARAM lParam) noexcept
 {
-    // Our controls notify from this thread, never from another one.
-    if (lParam == 0 || (InSendMessageEx(nullptr) & ISMEX_SEND) != 0)
+    // Our controls notify from this thread. Whether the message came in a send from another thread
+    // says nothing: a control notifies within the message it is handling, and that may have been sent
+    // by another process (a click of an automation tool).
+    if (lParam == 0)
         return nullptr;
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
     if (!Readable(header, sizeof(*header)) || !IsWindow(header->hwndFrom) ||
